@@ -38,7 +38,8 @@ bool gcDesiredEntityTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     if (!gcReadHandleRecord(file, nPrimary, hObject)) {
-        return true;
+        outer.Skip();
+        return false;
     }
     // Taken out first: the read may delete the old selector, which the slot must not name then.
     cBase* owner = pEntitySelector.GetOwner();

@@ -17,7 +17,8 @@ template <class Primary, class Handle> void gcReadPrimaryAndHandle(cReadBlock& r
 }
 
 // The record of the selectors that keep only a fixed object or an event slot (block version 3): false,
-// both left as they are, when the record is not there; one that ends first names no object.
+// both left as they are, when the record is not there; one that ends first names no object. The file is
+// left at the record's end, and a record that ran past it is false too.
 template <class Primary, class Handle> bool gcReadHandleRecord(cFile& file, Primary& primary, Handle& handle)
 {
     cReadBlock record(file, 3);
@@ -27,5 +28,5 @@ template <class Primary, class Handle> bool gcReadHandleRecord(cFile& file, Prim
     }
     primary = Primary();
     gcReadPrimaryAndHandle(record, primary, handle);
-    return true;
+    return record.Finish();
 }

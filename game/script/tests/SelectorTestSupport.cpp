@@ -144,6 +144,9 @@ void TemplateSelector(ChunkFileWriter& w, const Template& t)
     w.BeginBlock(3);
     w.U32(t.primary);
     dWrite::WriteRef(w, t.object);
+    for (int i = 0; i < t.trailingWords; ++i) {
+        w.U32(0xDEADBEEFu);
+    }
     w.EndBlock();
     t.entity(w);
     w.EndBlock();

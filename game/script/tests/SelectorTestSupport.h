@@ -108,6 +108,8 @@ struct Template
     uint32_t primary = 7;
     dWrite::Ref object;
     Body entity = tWrite::None();
+    // Words a newer writer might add at the end of the record block.
+    int trailingWords = 0;
 };
 void TemplateSelector(ChunkFileWriter& w, const Template& t);
 // An entity selector as a polymorphic object.

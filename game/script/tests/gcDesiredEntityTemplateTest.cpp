@@ -188,6 +188,42 @@ TEST_F(gcDesiredEntityTemplateTest, QueriesReadTheTemplatesOwnTables)
     delete selector;
 }
 
+TEST_F(gcDesiredEntityTemplateTest, TrailingBytesInTheRecordBlockLeaveTheEntitySelectorAfterItReadable)
+{
+    cBase* const owner = MakeThing();
+    auto* selector = Make<gcDesiredEntityTemplate>(owner);
+    sWrite::Entity entity;
+    entity.primary = 2;
+    sWrite::Template record;
+    record.primary = 1;
+    record.entity = sWrite::EntityObject(entity);
+    record.trailingWords = 2;
+    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) { sWrite::TemplateSelector(w, record); }));
+    EXPECT_EQ(selector->nPrimary, gcDesiredObjectHelper::kInitiator);
+    ASSERT_NE(selector->GetEntitySelector(), nullptr);
+    EXPECT_EQ(selector->GetEntitySelector()->m_record.nPrimary, gcDesiredEntityHelper::gcPrimary(2));
+
+    // A record block whose end lies past the file fails the selector, which still leaves the file at
+    // its own end.
+    const auto damaged = [&](ChunkFileWriter& w) {
+        w.BeginBlock(2);
+        sWrite::Base(w, tWrite::None());
+        snowtools::WriteClaimingMore(
+            w,
+            [](ChunkFileWriter& out) {
+                out.BeginBlock(3);
+                out.U32(1);
+                dWrite::WriteRef(out, dWrite::Ref{});
+                out.EndBlock();
+            },
+            snowtools::kEndPastTheFile);
+        sWrite::EntityObject(entity)(w);
+        w.EndBlock();
+    };
+    EXPECT_FALSE(ReadInto(*selector, damaged));
+    delete selector;
+}
+
 TEST_F(gcDesiredEntityTemplateTest, ReadsVersionTwoWithItsEntitySelector)
 {
     tRun run;

@@ -1041,6 +1041,34 @@ TEST_F(gcEntityPathTest, ACompletedPathSends16AndRunsItsEventOnce)
     EXPECT_NE(Common(e).m_nFlags & cs::kFollowingPath, 0u);
 }
 
+TEST_F(gcEntityPathTest, ACompletionEventWhoseOwnerIsGoneIsNotRun)
+{
+    gcEntity* e = MakeEntity("e", MakeTemplate(), At(45, 5, 0));
+    tMoveController* c = Controller(e);
+    // The path and the script that assigned it belong to one region: the completion event's owner is a
+    // managed object that goes when the region is unloaded (and takes the event with it; here the
+    // event is kept so that running it would show).
+    ePath* path = MakePath(40.0f);
+    m_objects.erase(std::find(m_objects.begin(), m_objects.end(), path));
+    std::unique_ptr<gcEvent> completion(new (&m_pool) gcEvent(path, "OnDone"));
+    completion->GetStatements().Append(new (&m_pool) tTriggerNote(nullptr));
+    c->FollowPath(path, 0.0f, 1.0f, false, false, false, false, false, completion.get());
+    ASSERT_NE(Common(e).m_nFlags & cs::kFollowingPath, 0u);
+
+    cManager::Remove(path);
+    delete path;
+    // The path no longer resolves: the moving entity completes it, tells the scripts, and runs
+    // nothing whose owner is gone.
+    Common(e).m_velocity.Set(5, 0, 0);
+    s_events.clear();
+    s_messages.clear();
+    mVec3 hpr;
+    c->HandleHPRChange(&hpr, 10);
+    EXPECT_EQ(Common(e).m_nFlags & cs::kFollowingPath, 0u);
+    EXPECT_EQ(CountMessages(16), 1);
+    EXPECT_TRUE(s_events.empty());
+}
+
 TEST_F(gcEntityPathTest, ThePathStartStaysMarkedWhileTheEntityKeepsNearIt)
 {
     MakeNavMesh(8, 8, 10.0f);

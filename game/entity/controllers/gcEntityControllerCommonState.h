@@ -74,9 +74,6 @@ public:
     mOCS m_timedMoveGoal = mOCS::Identity();
     ePathController m_pathController;
     const gcEvent* m_pPathCompletionEvent = nullptr;
-    // The managed object the completion event belongs to (null when none of its owners has a
-    // handle): the event is run only while that object still exists, since it goes with it.
-    cHandle m_pathCompletionOwner;
     eNavMeshPos m_currentNavMeshPos;
     eNavMeshPos m_queriedNavMeshPos;
     // Replicated with the entity; nothing reads it.

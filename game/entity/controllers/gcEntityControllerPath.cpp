@@ -1,7 +1,6 @@
 // Path following and the entity's place on the nav meshes; both live in the common state so that
 // they survive a change of primary controller.
 
-#include "core/objects/cObject.h"
 #include "engine/model/eDynamicModel.h"
 #include "engine/world/navigation/eNavMesh.h"
 #include "game/entity/core/gcEntity.h"
@@ -27,19 +26,6 @@ void EmptyPos(eNavMeshPos* pos)
     pos->m_nTri = eNavMesh::kNoTri;
 }
 
-// The first of an event's owners that has a handle: a script's event lives inside a managed object
-// (a region's trigger, a state machine) and is freed with it.
-cHandle ManagedOwnerOf(const cBase* event)
-{
-    for (const cBase* owner = event; owner != nullptr; owner = owner->GetOwner()) {
-        const cObject* object = dcast<const cObject*>(owner);
-        if (object != nullptr && !object->GetHandle().IsNull()) {
-            return object->GetHandle();
-        }
-    }
-    return cHandle();
-}
-
 } // namespace
 
 void gcEntityController::FollowPath(const ePath* path, float start, float end, bool closest, bool snap, bool ground,
@@ -63,8 +49,6 @@ void gcEntityController::FollowPath(const ePath* path, float start, float end, b
         endless ? (common->m_nFlags | cs::kPathNeverCompletes) : (common->m_nFlags & ~cs::kPathNeverCompletes);
     common->m_pPathCompletionEvent =
         completion != nullptr && !completion->GetStatements().IsEmpty() ? completion : nullptr;
-    common->m_pathCompletionOwner =
-        common->m_pPathCompletionEvent != nullptr ? ManagedOwnerOf(common->m_pPathCompletionEvent) : cHandle();
 
     const float t = common->m_pathController.m_fTarget;
     mOCS frame = mOCS::Identity();
@@ -118,11 +102,8 @@ void gcEntityController::HandleFollowPath(cTimeValue dt)
     }
 
     common->m_nFlags &= ~cs::kPathStartOnNavMesh;
-    // An event whose owner has gone (its region unloaded while the entity walked on) went with it.
-    const bool ownerGone = !common->m_pathCompletionOwner.IsNull() && common->m_pathCompletionOwner.Get() == nullptr;
-    const gcEvent* completion = ownerGone ? nullptr : common->m_pPathCompletionEvent;
+    const gcEvent* completion = common->m_pPathCompletionEvent;
     common->m_pPathCompletionEvent = nullptr;
-    common->m_pathCompletionOwner = cHandle();
     gcEventParams params;
     params.pObject[0] = entity;
     entity->Send(true, gcEntity::kStateMachinesSecondThenFirst, kPathCompleted, params, gcEventStackData());

@@ -1041,28 +1041,26 @@ TEST_F(gcEntityPathTest, ACompletedPathSends16AndRunsItsEventOnce)
     EXPECT_NE(Common(e).m_nFlags & cs::kFollowingPath, 0u);
 }
 
-TEST_F(gcEntityPathTest, ACompletionEventWhoseOwnerIsGoneIsNotRun)
+TEST_F(gcEntityPathTest, ACompletionEventWhosePoolIsResetIsNotRun)
 {
     gcEntity* e = MakeEntity("e", MakeTemplate(), At(45, 5, 0));
     tMoveController* c = Controller(e);
-    // The path and the script that assigned it belong to one region: the completion event's owner is a
-    // managed object that goes when the region is unloaded (and takes the event with it; here the
-    // event is kept so that running it would show).
-    ePath* path = MakePath(40.0f);
-    m_objects.erase(std::find(m_objects.begin(), m_objects.end(), path));
-    std::unique_ptr<gcEvent> completion(new (&m_pool) gcEvent(path, "OnDone"));
-    completion->GetStatements().Append(new (&m_pool) tTriggerNote(nullptr));
-    c->FollowPath(path, 0.0f, 1.0f, false, false, false, false, false, completion.get());
+    // The script that assigned the path belongs to a region: its completion event lies in the region's
+    // pool, which the unload resets after telling the entities (here the event is kept alive so that
+    // running it would show).
+    cDynamicMemPool regionPool{"PathRegion", 0x10000, 0};
+    std::unique_ptr<gcEvent> completion(new (&regionPool) gcEvent(nullptr, "OnDone"));
+    completion->GetStatements().Append(new (&regionPool) tTriggerNote(nullptr));
+    c->FollowPath(MakePath(40.0f), 0.0f, 1.0f, false, false, false, false, false, completion.get());
     ASSERT_NE(Common(e).m_nFlags & cs::kFollowingPath, 0u);
 
-    cManager::Remove(path);
-    delete path;
-    // The path no longer resolves: the moving entity completes it, tells the scripts, and runs
-    // nothing whose owner is gone.
+    gcEntity::OnMemPoolResetAll(&regionPool, 0);
+    // The path completes as usual, tells the scripts, and runs nothing of the reset pool.
     Common(e).m_velocity.Set(5, 0, 0);
     s_events.clear();
     s_messages.clear();
     mVec3 hpr;
+    c->HandleHPRChange(&hpr, 10);
     c->HandleHPRChange(&hpr, 10);
     EXPECT_EQ(Common(e).m_nFlags & cs::kFollowingPath, 0u);
     EXPECT_EQ(CountMessages(16), 1);

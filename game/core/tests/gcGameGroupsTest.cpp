@@ -1,7 +1,6 @@
 #include "core/files/cFile.h"
 #include "core/files/cReadBlock.h"
 #include "core/objects/cGroup.h"
-#include "core/files/cReadBlock.h"
 #include "core/objects/cObject.h"
 #include "game/core/content/gcRoomInstance.h"
 #include "game/core/content/gcStaticInstance.h"

@@ -52,8 +52,19 @@ void gcEntity::ApplyPrimaryControllerChange()
         if (pending >= count || (pending >= 0 && m_controllers[pending] == nullptr)) {
             return;
         }
+        const int before = m_nPrimaryController;
         if (gcEntityController* old = GetPrimaryController()) {
             old->OnDeselected();
+        }
+        if ((m_nFlags & kFlagPrimaryChangePending) == 0) {
+            // The old controller called the change off (asked for itself) while it was deselected: it
+            // stays primary and is selected again, rather than the entity being left with none.
+            if (m_nPrimaryController == before) {
+                if (gcEntityController* again = GetPrimaryController()) {
+                    again->OnSelected();
+                }
+            }
+            continue;
         }
         // The old controller may have asked for another index meanwhile.
         if (m_nPendingPrimaryController < m_controllers.GetSize()) {

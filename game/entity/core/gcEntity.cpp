@@ -15,6 +15,7 @@
 #include "game/entity/partial/gcPartialEntityController.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/entity/subgeom/gcSubGeomController.h"
+#include "game/script/core/gcEvent.h"
 #include "game/script/core/gcMessageHandler.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/definitions/gcNamedSet.h"
@@ -641,6 +642,12 @@ void gcEntity::OnMemPoolReset(const cMemPool* pool, unsigned int flags)
         cHandleT<ePath>& path = m_pCommonState->m_pathController.m_path;
         if (path.Get() != nullptr && cObject::WillBeDeleted(path.Get(), pool, flags)) {
             path = cHandleT<ePath>();
+        }
+        // The completion event lives in the script that assigned the path; it goes with that script's
+        // pool, and the path then completes without it.
+        const gcEvent* completion = m_pCommonState->m_pPathCompletionEvent;
+        if (completion != nullptr && cObject::WillBeDeleted(completion, pool, flags)) {
+            m_pCommonState->m_pPathCompletionEvent = nullptr;
         }
     }
     for (int i = 0; i < m_controllers.GetSize(); ++i) {

@@ -17,17 +17,15 @@ cBase* OfType(cObject* object, const cType* type)
     return type != nullptr && object != nullptr && object->IsA(type) ? object : nullptr;
 }
 
-// Opens the outer block and reads the base part; false (the file at the outer block's end) when
-// either fails. On success the caller reads its own nested record from block, and the file is left at the
-// outer block's end (false when the nested record ran past it).
+// Opens the outer block, reads the base part, then the caller's own nested record from block; false
+// when any of them fails. Either way the file is left at the outer block's end.
 template <class Fn> bool ReadRelationship(gcObjectRelationship& self, cFile& file, cMemPool* pool, Fn readOwn)
 {
     cReadBlock block(file, 1);
-    if (block.GetVersion() != 1 || !self.gcObjectRelationship::Read(file, pool)) {
+    if (block.GetVersion() != 1 || !self.gcObjectRelationship::Read(file, pool) || !readOwn(block)) {
         block.Skip();
         return false;
     }
-    readOwn(block);
     return block.Finish();
 }
 
@@ -37,7 +35,7 @@ template <class Fn> bool ReadRelationship(gcObjectRelationship& self, cFile& fil
 
 bool gcEntityRelationship::Read(cFile& file, cMemPool* pool)
 {
-    return ReadRelationship(*this, file, pool, [this](cReadBlock& block) { m_record.Read(block); });
+    return ReadRelationship(*this, file, pool, [this](cReadBlock& block) { return m_record.Read(block); });
 }
 
 void gcEntityRelationship::AssignCopy(const cBase* source)
@@ -94,14 +92,14 @@ bool gcEntityTemplateRelationship::Read(cFile& file, cMemPool* pool)
         cReadBlock record(block.GetFile(), 1);
         if (!record.IsValid()) {
             record.Skip();
-            return;
+            return false;
         }
         int primary = m_nPrimary;
         record.Read(primary);
         m_nPrimary = static_cast<gcDesiredObjectHelper::gcPrimary>(primary);
         m_hTemplate = cHandle();
         m_hTemplate.Read(record, cMemPool::GetPoolFromPtr(this));
-        record.Finish();
+        return record.Finish();
     });
 }
 

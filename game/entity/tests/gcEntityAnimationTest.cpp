@@ -934,6 +934,30 @@ TEST_F(gcEntityAnimationTest, AConfigurationThatAsksForItselfOnStartingDoesNotHo
     EXPECT_LE(asked - before, 16);
 }
 
+TEST_F(gcEntityAnimationTest, ConfigurationsThatAskForEachOtherOnStartDoNotHoldTheFrame)
+{
+    gcEntityAnimationConfig* a = MakeConfig("A", MakeClip(100, true));
+    gcEntityAnimationConfig* b = MakeConfig("B", MakeClip(100, true));
+    const gcEntityAnimationConfig* current = nullptr;
+    const gcEntityAnimationConfig* next = a;
+    // Each start asks for the other, as play-animation actions in data may (the test gives up after
+    // a thousand rounds so that an unbounded step ends).
+    int starts = 0;
+    AddStatement(a->m_pEvents->m_onStarted, "A asks for B", [&] { next = ++starts < 1000 ? b : nullptr; });
+    AddStatement(b->m_pEvents->m_onStarted, "B asks for A", [&] { next = ++starts < 1000 ? a : nullptr; });
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_LE(starts, 64) << "the switches of one step are bounded";
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(next, nullptr) << "the request left over waits for the next frame";
+    EXPECT_NE(next, current);
+
+    // The next frame takes the request up again, and is bounded the same way.
+    const int before = starts;
+    EXPECT_EQ(Step(current, next, nullptr), 0);
+    EXPECT_GT(starts, before);
+    EXPECT_LE(starts - before, 64);
+}
+
 TEST_F(gcEntityAnimationTest, SoundPickStaysInRangeAndTheSlotComesFromTheExpression)
 {
     gcEntityAnimationConfig* one = MakeConfig("One", MakeClip(10, true), 1);

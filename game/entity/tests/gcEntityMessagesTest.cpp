@@ -874,6 +874,18 @@ TEST_F(gcEntityMessagesTest, PendingPrimaryChangesCancelAndWait)
     EXPECT_EQ(e->GetPrimaryControllerIndex(), 0);
     EXPECT_EQ(s_log, (std::vector<std::string>{"D1", "S0"}));
 
+    // A controller that calls the change off while it is deselected (asks for itself): it stays
+    // primary and hears that it is selected again, instead of leaving the entity without one.
+    tMsgController::s_onDeselected = [](tMsgController* c) {
+        tMsgController::s_onDeselected = nullptr;
+        c->GetEntity()->SetPrimaryController(0, false);
+    };
+    s_log.clear();
+    e->SetPrimaryController(2, true);
+    EXPECT_EQ(e->GetPrimaryControllerIndex(), 0);
+    EXPECT_EQ(e->GetFlags() & gcEntity::kFlagPrimaryChangePending, 0u);
+    EXPECT_EQ(s_log, (std::vector<std::string>{"D0", "S0"}));
+
     // Controllers that keep asking for each other: the apply ends, the last request still pending.
     tMsgController::s_onSelected = [](tMsgController* c) {
         c->GetEntity()->SetPrimaryController(c->Index() == "0" ? 1 : 0, false);

@@ -1041,6 +1041,32 @@ TEST_F(gcEntityPathTest, ACompletedPathSends16AndRunsItsEventOnce)
     EXPECT_NE(Common(e).m_nFlags & cs::kFollowingPath, 0u);
 }
 
+TEST_F(gcEntityPathTest, ACompletionEventWhosePoolIsResetIsNotRun)
+{
+    gcEntity* e = MakeEntity("e", MakeTemplate(), At(45, 5, 0));
+    tMoveController* c = Controller(e);
+    // The script that assigned the path belongs to a region: its completion event lies in the region's
+    // pool, which the unload resets after telling the entities (here the event is kept alive so that
+    // running it would show).
+    cDynamicMemPool regionPool{"PathRegion", 0x10000, 0};
+    std::unique_ptr<gcEvent> completion(new (&regionPool) gcEvent(nullptr, "OnDone"));
+    completion->GetStatements().Append(new (&regionPool) tTriggerNote(nullptr));
+    c->FollowPath(MakePath(40.0f), 0.0f, 1.0f, false, false, false, false, false, completion.get());
+    ASSERT_NE(Common(e).m_nFlags & cs::kFollowingPath, 0u);
+
+    gcEntity::OnMemPoolResetAll(&regionPool, 0);
+    // The path completes as usual, tells the scripts, and runs nothing of the reset pool.
+    Common(e).m_velocity.Set(5, 0, 0);
+    s_events.clear();
+    s_messages.clear();
+    mVec3 hpr;
+    c->HandleHPRChange(&hpr, 10);
+    c->HandleHPRChange(&hpr, 10);
+    EXPECT_EQ(Common(e).m_nFlags & cs::kFollowingPath, 0u);
+    EXPECT_EQ(CountMessages(16), 1);
+    EXPECT_TRUE(s_events.empty());
+}
+
 TEST_F(gcEntityPathTest, ThePathStartStaysMarkedWhileTheEntityKeepsNearIt)
 {
     MakeNavMesh(8, 8, 10.0f);

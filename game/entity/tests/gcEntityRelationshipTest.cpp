@@ -333,4 +333,81 @@ TEST_F(gcEntityRelationshipTest, ReadTakesVersionOneAroundTheBaseOfVersionTwo)
     }
 }
 
+TEST_F(gcEntityRelationshipTest, ADamagedSelectorRecordCostsOnlyTheSlotAndTheHolderReadsOnInStep)
+{
+    // The selector record (three bytes or a kind, then a handle) with extra trailing bytes a newer writer
+    // might add, or claiming 64 bytes more than it holds (into what follows the slot).
+    struct Case
+    {
+        bool extra;
+        uint32_t claims;
+        bool ok;
+    };
+    for (const Case c : {Case{true, 0, true}, Case{false, 64, false}}) {
+        for (int which = 0; which < 2; ++which) {
+            SCOPED_TRACE(testing::Message() << c.extra << "/" << c.claims << " " << which);
+            snowtools::ChunkFileWriter w;
+            w.BeginFile();
+            w.BeginBlock(1); // the holder
+            w.BeginBlock(1);
+            w.BeginBlock(2);
+            w.BeginBlock(5);
+            w.BeginBlock(1);
+            w.U8(1);
+            w.U8(0);
+            snowtools::WriteEntityRef(w, snowtools::EntityRef{});
+            w.U32(gcEnumeration::kIndexedTag | 2);
+            w.EndBlock();
+            w.BeginBlock(1);
+            w.NoObject();
+            w.EndBlock();
+            w.EndBlock();
+            w.EndBlock();
+            auto selector = [&](snowtools::ChunkFileWriter& out) {
+                out.BeginBlock(1);
+                if (which == 0) {
+                    out.U8(1);
+                    out.U8(0);
+                    out.U8(0);
+                } else {
+                    out.S32(3);
+                }
+                snowtools::WriteEntityRef(out, snowtools::EntityRef{});
+                if (c.extra) {
+                    out.U32(0xDEADBEEFu);
+                    out.U32(0xDEADBEEFu);
+                }
+                out.EndBlock();
+            };
+            if (c.claims != 0) {
+                snowtools::WriteClaimingMore(w, selector, c.claims);
+            } else {
+                selector(w);
+            }
+            w.EndBlock();
+            w.U32(0x1234ABCDu); // the holder's next field
+            w.Zeros(80);
+            w.EndBlock();
+            w.EndFile();
+
+            cFile file;
+            ASSERT_TRUE(file.Open(Put("Scripts/rel.dat", w).c_str()));
+            gcEntityRelationship entity(nullptr);
+            gcEntityTemplateRelationship tmpl(nullptr);
+            bool ok = false;
+            uint32_t next = 0;
+            {
+                cReadBlock outer(file, 1);
+                cReadBlock holder(file, 1);
+                ok = which == 0 ? entity.Read(file, &m_pool) : tmpl.Read(file, &m_pool);
+                file.Read(next);
+                holder.Skip();
+            }
+            file.Close(true);
+            EXPECT_EQ(ok, c.ok);
+            EXPECT_EQ(next, 0x1234ABCDu) << "the file stands at the slot's end";
+        }
+    }
+}
+
 } // namespace

@@ -140,12 +140,12 @@ const char* gcDesiredEntityHelper::GetPrimaryText(gcPrimary primary)
     return index >= 0 && index < static_cast<int>(sizeof(kTexts) / sizeof(kTexts[0])) ? kTexts[index] : "?";
 }
 
-void gcDesiredEntityHelper::Read(cReadBlock& enclosing)
+bool gcDesiredEntityHelper::Read(cReadBlock& enclosing)
 {
     cReadBlock record(enclosing.GetFile(), 2);
     if (!record.IsValid()) {
         record.Skip();
-        return;
+        return false;
     }
     signed char bytes[3] = {nPrimary, nRelationship1, nRelationship2};
     for (signed char& byte : bytes) {
@@ -158,7 +158,7 @@ void gcDesiredEntityHelper::Read(cReadBlock& enclosing)
     hEntity.Read(record, cMemPool::GetPoolFromPtr(this));
     // The handle may carry an object's data that claims more than this record holds: the file goes
     // back to the record's end, so the relationship entry after it is read where it begins.
-    record.Finish();
+    return record.Finish();
 }
 
 void gcDesiredEntityHelper::VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,
@@ -220,11 +220,10 @@ gcDesiredEntity::~gcDesiredEntity() = default;
 bool gcDesiredEntity::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock outer(file, 3);
-    if (outer.GetVersion() != 3 || !gcDesiredObject::Read(file, pool)) {
+    if (outer.GetVersion() != 3 || !gcDesiredObject::Read(file, pool) || !m_record.Read(outer)) {
         outer.Skip();
         return false;
     }
-    m_record.Read(outer);
     // The entry's own result does not decide the selector's.
     m_relationshipEntry.Read(file, cMemPool::GetPoolFromPtr(this));
     return outer.Finish();

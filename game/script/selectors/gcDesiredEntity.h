@@ -70,8 +70,9 @@ struct gcDesiredEntityHelper
     // The display text of a primary kind; "?" for values without one.
     static const char* GetPrimaryText(gcPrimary primary);
     // Reads the record's block (version not checked) from the enclosing record: the three bytes and
-    // the handle record, read with the pool that holds the record; the file is left at the block's end.
-    void Read(cReadBlock& enclosing);
+    // the handle record, read with the pool that holds the record. False when the block was damaged
+    // or ran past its end; the file is left at the block's end either way.
+    bool Read(cReadBlock& enclosing);
     // The entity of hEntity, when it resolves, as a child of parent.
     void VisitReferences(unsigned int flags, cBase* parent, cBase::VisitFunc visit, void* context,
                          unsigned int mode) const;

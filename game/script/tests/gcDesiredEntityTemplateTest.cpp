@@ -188,6 +188,42 @@ TEST_F(gcDesiredEntityTemplateTest, QueriesReadTheTemplatesOwnTables)
     delete selector;
 }
 
+TEST_F(gcDesiredEntityTemplateTest, TrailingBytesInTheRecordBlockLeaveTheEntitySelectorAfterItReadable)
+{
+    cBase* const owner = MakeThing();
+    auto* selector = Make<gcDesiredEntityTemplate>(owner);
+    sWrite::Entity entity;
+    entity.primary = 2;
+    sWrite::Template record;
+    record.primary = 1;
+    record.entity = sWrite::EntityObject(entity);
+    record.extraWords = 2;
+    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) { sWrite::TemplateSelector(w, record); }));
+    EXPECT_EQ(selector->nPrimary, gcDesiredObjectHelper::kInitiator);
+    ASSERT_NE(selector->GetEntitySelector(), nullptr);
+    EXPECT_EQ(selector->GetEntitySelector()->m_record.nPrimary, gcDesiredEntityHelper::gcPrimary(2));
+
+    // A record block whose end lies past the file fails the selector, which still leaves the file at
+    // its own end.
+    const auto damaged = [&](ChunkFileWriter& w) {
+        w.BeginBlock(2);
+        sWrite::Base(w, tWrite::None());
+        snowtools::WriteClaimingMore(
+            w,
+            [](ChunkFileWriter& out) {
+                out.BeginBlock(3);
+                out.U32(1);
+                dWrite::WriteRef(out, dWrite::Ref{});
+                out.EndBlock();
+            },
+            snowtools::kEndPastTheFile);
+        sWrite::EntityObject(entity)(w);
+        w.EndBlock();
+    };
+    EXPECT_FALSE(ReadInto(*selector, damaged));
+    delete selector;
+}
+
 TEST_F(gcDesiredEntityTemplateTest, ReadsVersionTwoWithItsEntitySelector)
 {
     tRun run;
@@ -268,37 +304,6 @@ TEST_F(gcDesiredEntityTemplateTest, AReferenceWhoseDataRunsPastItsRecordFailsThe
         w.PatchU32(lead + 4, static_cast<uint32_t>(w.FirstBlockFrom(lead + 1)));
         w.EndBlock();
     }));
-    delete selector;
-}
-
-TEST_F(gcDesiredEntityTemplateTest, ARecordBlockKeepsItsEntitySelectorInStepAndADamagedOneFails)
-{
-    auto* selector = Make<gcDesiredEntityTemplate>(MakeThing());
-    sWrite::Entity entity;
-    entity.primary = 2;
-    // The record block holds a word of a later layout after the handle; the entity selector follows it.
-    const auto record = [&](ChunkFileWriter& w, bool damaged) {
-        w.BeginBlock(2);
-        sWrite::Base(w, tWrite::None());
-        w.BeginBlock(3);
-        w.U32(1);
-        dWrite::WriteRef(w, dWrite::Ref{});
-        w.U32(0x12345678u);
-        w.EndBlock();
-        if (damaged) {
-            // The record's end lies past the file.
-            w.Runaway(w.ClosedBlock(0), 0x7FFFFFF0u);
-        }
-        sWrite::EntityObject(entity)(w);
-        w.EndBlock();
-    };
-    // ReadInto checks that the file is left at the end of the outer block.
-    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) { record(w, false); }));
-    EXPECT_EQ(selector->nPrimary, gcDesiredObjectHelper::kInitiator);
-    ASSERT_NE(selector->GetEntitySelector(), nullptr);
-    EXPECT_EQ(selector->GetEntitySelector()->m_record.nPrimary, gcDesiredEntityHelper::kParticipant1);
-
-    EXPECT_FALSE(ReadInto(*selector, [&](ChunkFileWriter& w) { record(w, true); }));
     delete selector;
 }
 

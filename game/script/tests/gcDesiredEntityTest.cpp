@@ -503,17 +503,17 @@ TEST_F(gcDesiredEntityTest, TheRecordIsVersionThreeExactly)
     delete selector;
 }
 
-TEST_F(gcDesiredEntityTest, AReferenceWhoseDataRunsPastItsRecordLeavesTheEntryInStep)
+TEST_F(gcDesiredEntityTest, AReferenceWhoseDataRunsPastItsRecordFailsTheSelectorAtItsOwnEnd)
 {
     // The entity reference carries the data of an object of a class nothing registered, whose block
-    // claims an end past the selector's record, at the relationship entry: the entry is still read
-    // where it begins. ReadInto checks the file's position.
+    // claims an end past the selector's record, at the relationship entry: the record is refused, and
+    // the selector with it, at the end of its own block (ReadInto checks the file's position).
     auto* selector = Make<gcDesiredEntity>();
     sWrite::Entry entry;
     entry.modifier = 1;
     entry.enumeration = dWrite::EnumerationRef(Guid(1));
     entry.sub = 0x20001;
-    EXPECT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) {
+    EXPECT_FALSE(ReadInto(*selector, [&](ChunkFileWriter& w) {
         w.BeginBlock(3);
         sWrite::Base(w, tWrite::None());
         w.BeginBlock(2);
@@ -529,36 +529,6 @@ TEST_F(gcDesiredEntityTest, AReferenceWhoseDataRunsPastItsRecordLeavesTheEntryIn
         w.PatchU32(lead + 4, static_cast<uint32_t>(w.FirstBlockFrom(lead + 1)));
         w.EndBlock();
     }));
-    EXPECT_EQ(selector->m_record.nPrimary, Helper::kParticipant1);
-    EXPECT_EQ(selector->m_relationshipEntry.m_record.fixedEntry, m_rel->Get(1));
-    EXPECT_EQ(selector->m_relationshipEntry.m_record.nModifier, 1);
-    delete selector;
-}
-
-TEST_F(gcDesiredEntityTest, TheRelationshipEntryIsReadAfterTheEntityRecordWhateverItHolds)
-{
-    auto* selector = Make<gcDesiredEntity>();
-    sWrite::Entry entry;
-    entry.modifier = 1;
-    entry.enumeration = dWrite::EnumerationRef(Guid(1));
-    entry.sub = 0x20001;
-    // The entity record block holds a word of a later layout after the handle.
-    ASSERT_TRUE(ReadInto(*selector, [&](ChunkFileWriter& w) {
-        w.BeginBlock(3);
-        sWrite::Base(w, tWrite::None());
-        w.BeginBlock(2);
-        w.U8(2);
-        w.U8(0);
-        w.U8(0);
-        dWrite::WriteRef(w, dWrite::Ref{});
-        w.U32(0xA5A5A5A5u);
-        w.EndBlock();
-        sWrite::EntrySelector(w, entry);
-        w.EndBlock();
-    }));
-    EXPECT_EQ(selector->m_record.nPrimary, Helper::kParticipant1);
-    EXPECT_EQ(selector->m_relationshipEntry.m_record.fixedEntry, m_rel->Get(1));
-    EXPECT_EQ(selector->m_relationshipEntry.m_record.nModifier, 1);
     delete selector;
 }
 

@@ -186,6 +186,50 @@ TEST_F(gcDesiredObjectTTest, EveryMemberEndsAtItsOwnBlockEndWhateverItsBlocksHol
     }
 }
 
+TEST_F(gcDesiredObjectTTest, ADamagedRecordBlockCostsOnlyTheSelector)
+{
+    // The record block with trailing bytes a newer writer might add reads; one claiming more than the
+    // selector's block holds fails it. Either way the file is left at the selector's own end.
+    for (const bool claims : {false, true}) {
+        for (const Member& m : kMembers) {
+            SCOPED_TRACE(testing::Message() << m.name << (claims ? " claims more" : " trailing bytes"));
+            auto* selector = static_cast<gcDesiredObject*>(m.create(&m_pool.pool, nullptr));
+            ASSERT_NE(selector, nullptr);
+            std::size_t selectorEnd = 0;
+            const auto content = [&](ChunkFileWriter& w) {
+                w.BeginBlock(m.version);
+                sWrite::Base(w, tWrite::None(), 1);
+                const auto record = [](ChunkFileWriter& out) {
+                    out.BeginBlock(3);
+                    out.U32(5);
+                    dWrite::WriteRef(out, dWrite::Ref{});
+                    out.U32(0xDEADBEEFu);
+                    out.EndBlock();
+                };
+                if (claims) {
+                    snowtools::WriteClaimingMore(w, record, 64);
+                } else {
+                    record(w);
+                }
+                w.EndBlock();
+                selectorEnd = w.Position();
+                w.Zeros(64);
+            };
+            bool ok = false;
+            ReadBack(content, [&](cReadBlock&, cFile& file) {
+                ok = selector->Read(file, &m_pool.pool);
+                EXPECT_EQ(file.GetCurrentPos(), selectorEnd);
+                for (int i = 0; i < 16; ++i) {
+                    uint32_t zero = 0;
+                    file.Read(zero);
+                }
+            });
+            EXPECT_EQ(ok, !claims);
+            delete selector;
+        }
+    }
+}
+
 TEST_F(gcDesiredObjectTTest, FreshSelectorsResolveByTheirInitialKind)
 {
     tRun run;

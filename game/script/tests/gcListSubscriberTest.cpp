@@ -31,12 +31,15 @@ ScriptObject Generic(int32_t capacity, uint32_t version = 2, uint32_t baseVersio
     };
 }
 
-ScriptObject SettingsList(int32_t typeId, uint32_t version = 1, uint32_t baseVersion = 1)
+ScriptObject SettingsList(int32_t typeId, uint32_t version = 1, uint32_t baseVersion = 1, int trailingWords = 0)
 {
     return [=](ChunkFileWriter& w) {
         w.BeginObject(typeId, version);
         w.BeginBlock(baseVersion);
         w.EndBlock();
+        for (int i = 0; i < trailingWords; ++i) {
+            w.U32(0xDEADBEEFu);
+        }
         w.EndBlock();
     };
 }
@@ -192,6 +195,18 @@ TEST_F(gcListSubscriberTest, GenericRecordsResizeTheSlotsKeepingOldValuesAndRefu
     }
     EXPECT_TRUE(results[4].ok);
     auto* last = dcast<gcGenericSubscriber*>(results[4].object);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetCapacity(), 3);
+}
+
+TEST_F(gcListSubscriberTest, SettingsListRecordsWithTrailingBytesLeaveTheRecordsAfterThemInStep)
+{
+    const std::vector<Result> results = ReadAll({SettingsList(495, 1, 1, 2), SettingsList(437, 1, 1, 3), Generic(3)});
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0].ok);
+    EXPECT_TRUE(results[1].ok);
+    EXPECT_TRUE(results[2].ok);
+    auto* last = dcast<gcGenericSubscriber*>(results[2].object);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->GetCapacity(), 3);
 }

@@ -48,7 +48,7 @@ template <class Self> gcSettingsSubscriber<Self>::~gcSettingsSubscriber()
 template <class Self> bool gcSettingsSubscriber<Self>::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock block(file, 1);
-    return block.CheckVersion<cListSubscriber>(this, pool, 1);
+    return block.CheckVersion<cListSubscriber>(this, pool, 1) && block.Finish();
 }
 
 template <class Self> void gcSettingsSubscriber<Self>::AssignCopy(const cBase* source)

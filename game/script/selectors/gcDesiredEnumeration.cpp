@@ -30,11 +30,11 @@ gcDesiredEnumeration::~gcDesiredEnumeration() = default;
 bool gcDesiredEnumeration::Read(cFile& file, cMemPool* pool)
 {
     cReadBlock outer(file, 1);
-    if (outer.GetVersion() != 1 || !gcDesiredObject::Read(file, pool)) {
+    // A record that is damaged or ran past its end fails the selector, wherever its reader left the file.
+    if (outer.GetVersion() != 1 || !gcDesiredObject::Read(file, pool) || !gcReadHandleRecord(file, nPrimary, hObject)) {
         outer.Skip();
         return false;
     }
-    gcReadHandleRecord(file, nPrimary, hObject);
     return outer.Finish();
 }
 

@@ -69,7 +69,7 @@ void gcDesiredEnumerationEntryHelper::Get(EntryRef* out) const
     *out = nModifier == 1 ? enumeration->Get(0) : enumeration->Get(last);
 }
 
-void gcDesiredEnumerationEntryHelper::ReadHandle(cReadBlock& block, unsigned int version)
+bool gcDesiredEnumerationEntryHelper::ReadHandle(cReadBlock& block, unsigned int version)
 {
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);
     if (block.GetVersion() < version) {
@@ -78,19 +78,19 @@ void gcDesiredEnumerationEntryHelper::ReadHandle(cReadBlock& block, unsigned int
         nKind = static_cast<gcKind>(static_cast<signed char>(kind & 0xFFu));
         nModifier = 0;
         fixedEntry = ReadEntryRef(block, pool);
-        return;
+        return true;
     }
     cReadBlock record(block.GetFile(), 1);
     if (!record.IsValid()) {
         record.Skip();
-        return;
+        return false;
     }
     signed char kind = 0;
     record.Read(kind);
     record.Read(nModifier);
     nKind = static_cast<gcKind>(kind);
     fixedEntry = ReadEntryRef(record, pool);
-    record.Finish();
+    return record.Finish();
 }
 
 void gcDesiredEnumerationEntryHelper::GetText(char* out, int size, bool bAny) const
@@ -138,7 +138,12 @@ bool gcDesiredEnumerationEntry::Read(cFile& file, cMemPool*)
         block.Skip();
         return false;
     }
-    m_record.ReadHandle(block, 5);
+    // A nested record that ran past its end is put back at that end by its reader, so only its
+    // result tells that the entry is damaged.
+    if (!m_record.ReadHandle(block, 5)) {
+        block.Skip();
+        return false;
+    }
     m_offset.Read(block);
     return block.Finish();
 }

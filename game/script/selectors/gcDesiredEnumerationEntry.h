@@ -38,8 +38,9 @@ struct gcDesiredEnumerationEntryHelper
     // directly (a 32-bit kind of which the low 8 bits count, no modifier, the enumeration handle
     // record, the sub-handle); newer ones a nested block (version not checked) with the 8-bit kind,
     // the 8-bit modifier, the handle record and the sub-handle. Handles are read with the pool
-    // that holds the record.
-    void ReadHandle(cReadBlock& block, unsigned int version);
+    // that holds the record. The nested block leaves the file at its end; false when it is damaged
+    // or its handle record ran past it.
+    bool ReadHandle(cReadBlock& block, unsigned int version);
     // Appends the record's display text (buffer of size characters in all, terminator included);
     // bAny shows an empty fixed entry as "<any>" rather than "<none>".
     void GetText(char* out, int size, bool bAny) const;
@@ -65,7 +66,8 @@ public:
     ~gcDesiredEnumerationEntry() override;
 
     // cBase: block version 3 to 5 (5 holds the record in a nested block, 3 and 4 in the old
-    // layout), then the offset's block. Another version is skipped and gives false.
+    // layout), then the offset's block. Another version, or a nested record block that is damaged
+    // or ran past its end, is skipped and gives false.
     bool Read(cFile& file, cMemPool* pool) override;
     // For holders: Read with the enclosing block's file and the pool that holds this selector.
     bool Read(cReadBlock& enclosing);

@@ -46,6 +46,24 @@ std::string Text(const gcDesiredEnumerationEntry& selector, bool comma = false, 
     return text;
 }
 
+// A reference record that loads an object of a class nothing registers, its data here: a block that
+// claims extra bytes more than it holds, so that the handle's reader steps over it to extra bytes
+// past its end.
+void RunawayRef(ChunkFileWriter& w, uint32_t extra)
+{
+    dWrite::Ref ref;
+    ref.type = 0x7FFF;
+    ref.load = true;
+    dWrite::WriteRef(w, ref);
+    snowtools::WriteClaimingMore(
+        w,
+        [](ChunkFileWriter& data) {
+            data.BeginBlock(1);
+            data.EndBlock();
+        },
+        extra);
+}
+
 } // namespace
 
 class gcDesiredEnumerationEntryTest : public SelectorTest
@@ -218,6 +236,41 @@ TEST_F(gcDesiredEnumerationEntryTest, RecordsOfVersionsThreeToFiveRead)
     EXPECT_EQ(owned->m_offset.GetOwner(), &owner);
 
     delete owned;
+    delete selector;
+}
+
+// A handle record whose loaded data runs past the record block that holds it fails the selector; the
+// file is left at the selector's own end (ReadBack checks it).
+TEST_F(gcDesiredEnumerationEntryTest, ARecordWhoseHandleRunsPastItsBlockFailsTheSelector)
+{
+    // Past the data block's trailer and the word after it: to the end of the record block.
+    constexpr uint32_t kRunsPast = 8;
+    auto* entry = Make<gcDesiredEnumerationEntry>();
+    EXPECT_FALSE(ReadInto(*entry, [](ChunkFileWriter& w) {
+        w.BeginBlock(5);
+        w.BeginBlock(1);
+        w.U8(1);
+        w.U8(0);
+        RunawayRef(w, kRunsPast);
+        w.U32(0x20001);
+        w.EndBlock();
+        w.BeginBlock(1);
+        w.NoObject();
+        w.EndBlock();
+        w.EndBlock();
+    }));
+    delete entry;
+
+    auto* selector = Make<gcDesiredEnumeration>();
+    EXPECT_FALSE(ReadInto(*selector, [](ChunkFileWriter& w) {
+        w.BeginBlock(1);
+        sWrite::Base(w, tWrite::None());
+        w.BeginBlock(3);
+        w.U32(7);
+        RunawayRef(w, kRunsPast);
+        w.EndBlock();
+        w.EndBlock();
+    }));
     delete selector;
 }
 

@@ -99,13 +99,17 @@ bool cBaseArray::ReadSlots(cReadBlock& block, const cType* required, bool emptyR
     }
     cMemPool* pool = cMemPool::GetPoolFromPtr(this);
     for (int i = 0; i < n; ++i) {
-        if (block.ReadBase(pool, m_pOwner, m_pData[i], required)) {
-            continue;
+        if (!block.ReadBase(pool, m_pOwner, m_pData[i], required)) {
+            *allRead = false;
+            if (emptyRefused) {
+                delete m_pData[i];
+                m_pData[i] = nullptr;
+            }
         }
-        *allRead = false;
-        if (emptyRefused) {
-            delete m_pData[i];
-            m_pData[i] = nullptr;
+        // An element that ran past the holder's block leaves nothing more of the array to read: what
+        // follows is another record's, and slots taken from it would be made of its bytes.
+        if (block.IsPastEnd()) {
+            return false;
         }
     }
     return true;

@@ -443,3 +443,37 @@ TEST_F(cBaseArrayReadTest, ReadEachCostsARefusedElementOnlyItself)
     EXPECT_FALSE(ReadEachInto(a, false));
     EXPECT_EQ(a.GetSize(), 3) << "a damaged count leaves the array as it was";
 }
+
+// An element whose record claims an end past the holder's block leaves nothing more of the array to read:
+// the slots after it would be made from the bytes that follow the holder (here a whole element record).
+// Both reads fail, since what follows the element is out of step, and the later slots stay empty.
+TEST_F(cBaseArrayReadTest, AnElementRunningPastTheBlockEndsTheArray)
+{
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    w.BeginBlock(1);
+    w.U32(2);
+    const std::size_t first = w.Position();
+    WriteBase(w, 5);
+    const std::size_t lead = w.FirstBlockFrom(first);
+    w.EndBlock();
+    const std::size_t after = w.Position();
+    w.U32(0);
+    WriteBase(w, 9);
+    w.EndFile();
+    w.Runaway(lead, static_cast<uint32_t>(after));
+    m_path = Put("Data/runaway.dat", w);
+    for (bool each : {false, true}) {
+        SCOPED_TRACE(each);
+        PoolWithOwner p("BaseArrayRunaway");
+        cBaseArrayT<tBase*>& a = p.owner->m_children;
+        cFile file;
+        ASSERT_TRUE(file.Open(m_path.c_str()));
+        cReadBlock outer(file, 1);
+        cReadBlock block(file, 1);
+        EXPECT_FALSE(each ? a.ReadEach(block) : a.Read(block));
+        ASSERT_EQ(a.GetSize(), 2);
+        EXPECT_EQ(a[1], nullptr) << "an element was made from outside the block";
+        block.Skip();
+    }
+}

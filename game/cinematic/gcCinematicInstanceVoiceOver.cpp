@@ -30,9 +30,16 @@ float LineSeconds(const gcVoiceOver& voiceOver)
     return static_cast<float>(static_cast<int>(voiceOver.m_length)) * cTimeValue::SECONDS_PER_TICK * 1.0f;
 }
 
+// The data's references name any class: one that is not of class T names nothing here.
+template <class T> cHandleT<T> Typed(const cHandle& handle)
+{
+    const cObject* object = handle.Get();
+    return object != nullptr && object->IsA(T::Type()) ? cHandleT<T>(handle) : cHandleT<T>();
+}
+
 TextRef Text(const cHandle& table, unsigned int string)
 {
-    return TextRef(cHandleT<gcStringTable>(table), cSubHandleT<gcString>(string));
+    return TextRef(Typed<gcStringTable>(table), cSubHandleT<gcString>(string));
 }
 
 // A text is usable when its table resolves and holds the string.
@@ -126,7 +133,7 @@ void gcCinematicInstance::StartLineSound(const gcCinematicEvent& event, const gc
 
     gcEntity* speaker = dcast<gcEntity*>(event.m_speaker.Get());
     if (speaker != nullptr) {
-        const gcEntity::EntryRef relationship(cHandleT<gcEnumeration>(event.m_relationshipEnumeration),
+        const gcEntity::EntryRef relationship(Typed<gcEnumeration>(event.m_relationshipEnumeration),
                                               cSubHandleT<gcEnumerationEntry>(event.m_nRelationshipEntry));
         if (gcEnumeration::IsValidEntry(relationship)) {
             int set = -1;

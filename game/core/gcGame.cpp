@@ -926,7 +926,9 @@ void gcGame::Loop()
     }
 
     gcViewport::ResetAll();
-    eInputMouse::s_state.m_cursorSprite = cHandleT<eSprite>(m_references[kRefMouseCursor]);
+    // The references are plain: only a sprite is a cursor.
+    const cObject* cursor = m_references[kRefMouseCursor].Get();
+    eInputMouse::s_state.m_cursorSprite = cHandleT<eSprite>(dcast<const eSprite*>(cursor));
 
     if (m_nextMap == m_startMap) {
         Fire(m_events[kEventGameStarted]);

@@ -333,6 +333,41 @@ TEST_F(CinematicVoiceOverTest, TheSpeakerOrItsRelatedEntitySpeaksTheLine)
     }
 }
 
+// The references a line reads are data: a text table or a relationship enumeration that names an object of
+// another class gives no text and relates nothing, instead of having that object read as a table or an
+// enumeration.
+TEST_F(CinematicVoiceOverTest, ReferencesOfAnotherClassGiveNoTextAndRelateNothing)
+{
+    gcCinematic* cinematic = Make({0, 400, 5000});
+    tCountedText* text = MakeDialog(&cinematic->m_subtitleDialog, &cinematic->m_nSubtitleControl);
+    tCountedText* second = MakeDialog(&cinematic->m_secondDialog, &cinematic->m_nSecondControl);
+    auto* enumeration = Keep(new (&m_pool) gcEnumeration(nullptr));
+    enumeration->nFlags = gcEnumeration::kFlagIndexed;
+    enumeration->nCount = 8;
+
+    gcVoiceOver* voiceOver = MakeVoiceOver(300);
+    voiceOver->m_firstTextTable = cHandle(enumeration);
+    voiceOver->m_secondTextTable = cHandle(enumeration);
+    gcEntity* speaker = MakeEntity();
+    gcCinematicEvent* line = cinematic->GetEvent(0);
+    line->m_voiceOver = cHandle(voiceOver);
+    line->m_speaker = cHandle(speaker);
+    line->m_relationshipEnumeration = cHandle(m_table);
+    line->m_nRelationshipEntry = Line(1).GetSubHandle().GetWord();
+    gcCinematicEvent* own = cinematic->GetEvent(1);
+    own->m_textTable = cHandle(enumeration);
+    own->m_nTextString = 1;
+
+    gcCinematicInstance* run = Start(cinematic);
+    run->Update(1);
+    EXPECT_EQ(run->GetSpeaker().Get(), speaker) << "a relationship of another class named a related entity";
+    EXPECT_EQ(text->GetStringEntry(), TextRef());
+    EXPECT_EQ(second->GetStringEntry(), TextRef());
+    run->Update(500);
+    EXPECT_EQ(text->GetStringEntry(), TextRef());
+    run->Stop(false);
+}
+
 TEST_F(CinematicVoiceOverTest, SubtitlesUseTheInterfaceOfTheViewportWhoseCameraFollowsTheInitiator)
 {
     gcCinematic* cinematic = Make({0, 400});

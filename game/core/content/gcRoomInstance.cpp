@@ -3,6 +3,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "engine/world/scene/eRoom.h"
+#include "engine/world/scene/eRoomEnvironment.h"
 #include "game/core/gcGameTypes.h"
 #include "game/script/core/gcExpression.h"
 
@@ -37,10 +38,14 @@ bool gcRoomInstance::Read(cFile& file, cMemPool* pool)
     if (!block.CheckVersion<cObject>(this, pool, 1)) {
         return false;
     }
-    hRoom = cHandle();
-    hRoom.Read(block, pool);
-    hEnvironment = cHandle();
-    hEnvironment.Read(block, pool);
+    // Each reference keeps only an object of its own class: the room hands its environment handle
+    // to the cameras as an environment, whatever the data named.
+    cHandleT<eRoom> room;
+    room.Read(block, pool);
+    hRoom = room;
+    cHandleT<eRoomEnvironment> environment;
+    environment.Read(block, pool);
+    hEnvironment = environment;
     cMemPool* ownPool = cMemPool::GetPoolFromPtr(this);
     for (gcEvent* event : {&event1, &event2}) {
         event->Read(file, ownPool);

@@ -16,8 +16,9 @@ public:
     ~gcRoomInstance() override;
 
     // cBase: a block of exactly version 1: the object part, the room and environment references
-    // and the two events; then Reset. Another version, an object part that fails or an event that
-    // runs past the block leaves the file at the block's end; false, and nothing is applied.
+    // (a reference to an object of another class reads as none) and the two events; then Reset. Another version, an
+    // object part that fails or an event that runs past the block leaves the file at the block's end; false, and
+    // nothing is applied.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: gives the room (when hRoom resolves) the environment handle word and this instance as
     // its back-reference. Runs on the loader thread: both stores are atomic.

@@ -7,6 +7,7 @@
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "game/core/content/gcRoomInstance.h"
 #include "tools/testsupport/MapFileWriter.h"
+#include "tools/testsupport/ObjectFinder.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,70 @@ TEST_F(gcRoomInstanceTest, AnEventRunningPastTheRecordCostsOnlyTheInstance)
     unsigned int marker = 0;
     EXPECT_TRUE(file.Read(marker));
     EXPECT_EQ(marker, 0xC0FFEEu) << "the record was not left at its end";
+}
+
+// References name the class they must be: a room reference to something that is not a room applies
+// to nothing, and an environment reference to something that is not an environment gives the room
+// none, so the room never hands out another object as its environment.
+TEST_F(gcRoomInstanceTest, ReferencesOfAnotherClassReadAsNone)
+{
+    eRoom other{nullptr};
+    snowtools::ObjectFinder finder;
+    finder.Install(&m_pool);
+    finder.Register(&m_room, 1, 1);
+    finder.Register(&m_new, 2, 2);
+    finder.Register(&other, 3, 3);
+    const auto reference = [](snowtools::ChunkFileWriter& w, const cObject& target) {
+        w.S16(static_cast<int16_t>(target.GetType()->GetTypeId()));
+        w.S16(1);
+        w.Guid(target.GetGUID().m_high, target.GetGUID().m_low);
+        w.U32(0);
+        w.Name("Ref");
+        w.Bool(false);
+    };
+    struct Case
+    {
+        const char* what;
+        const cObject* room;
+        const cObject* environment;
+        const eRoomEnvironment* expected;
+        bool applied;
+    };
+    const Case kCases[] = {
+        {"a room and an environment", &m_room, &m_new, &m_new, true},
+        {"an environment that is a room", &m_room, &other, nullptr, true},
+        {"a room that is an environment", &m_new, &m_new, &m_old, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_room.m_environment = cHandle(&m_old);
+        m_room.m_pInstance = nullptr;
+        snowtools::ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(1);
+        w.BeginBlock(2);
+        w.BeginBlock(1);
+        w.Name("Hall");
+        w.EndBlock();
+        w.U16(0);
+        w.EndBlock();
+        reference(w, *c.room);
+        reference(w, *c.environment);
+        for (int i = 0; i < 2; ++i) {
+            snowtools::EmptyEvent(w);
+        }
+        w.EndBlock();
+        w.EndFile();
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("RoomInstances/typed.rmi", w).c_str()));
+        cReadBlock outer(file, 1);
+        auto instance = Make(nullptr, nullptr);
+        EXPECT_TRUE(instance->Read(file, &m_pool));
+        EXPECT_EQ(static_cast<const void*>(m_room.m_environment.Get()), static_cast<const void*>(c.expected));
+        EXPECT_EQ(m_room.m_pInstance.load(), c.applied ? instance.get() : nullptr);
+        m_room.m_pInstance = nullptr;
+    }
+    finder.Uninstall();
 }
 
 } // namespace

@@ -80,17 +80,21 @@ bool gcExpressionList::Read(cReadBlock& outer)
         // statement after it), and other classes (a game, a map) take over shared state once made.
         // A statement whose record was refused is kept as its read left it; only none is left out.
         block.ReadBase(pool, m_pOwner, object, gcAction::Type());
-        if (object == nullptr) {
-            continue;
+        if (object != nullptr) {
+            auto* statement = static_cast<gcAction*>(object);
+            statement->SetNext(nullptr);
+            if (tail == nullptr) {
+                m_pHead = statement;
+            } else {
+                tail->SetNext(statement);
+            }
+            tail = statement;
         }
-        auto* statement = static_cast<gcAction*>(object);
-        statement->SetNext(nullptr);
-        if (tail == nullptr) {
-            m_pHead = statement;
-        } else {
-            tail->SetNext(statement);
+        // An entry whose record ran past the list's end leaves nothing more of the list to read: what
+        // follows is the holder's, and entries taken from it would make statements of its bytes.
+        if (block.IsPastEnd()) {
+            break;
         }
-        tail = statement;
     }
     return block.Finish();
 }

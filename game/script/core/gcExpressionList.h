@@ -24,7 +24,7 @@ public:
     // or of a class that cannot be created are left out; entries that are not statements are skipped unmade.
     // A count the block cannot hold is refused: the list stays empty and the read fails. A statement
     // whose own record was refused stays with what it read and the list reads on: a list fails only
-    // for its own damage.
+    // for its own damage. An entry that runs past the list's end ends the list there (the read fails).
     bool Read(cReadBlock& block);
     // Runs the statements in the current stack item and returns its result (see gcEvent); with no
     // event running nothing runs and the result is 0.

@@ -12,6 +12,11 @@ void gcReadOperands(cReadBlock& block, cMemPool* pool, cBase* holder, cBaseArray
             // No room for the entries: step over the object to stay in step.
             block.SkipBase();
         }
+        // An operand that ran past the holder's block leaves nothing more of it to read: what follows is
+        // another record's, and operands taken from it would be made of its bytes.
+        if (block.IsPastEnd()) {
+            break;
+        }
     }
 }
 

@@ -10,7 +10,7 @@
 
 // Sizes operands to count and reads count operand objects into it; an object with no entry to go to
 // is stepped over. An operand whose own record was refused stays as its read left it: the operator's
-// record does not fail with it.
+// record does not fail with it. An operand that runs past the block ends the reading there.
 void gcReadOperands(cReadBlock& block, cMemPool* pool, cBase* holder, cBaseArrayT<gcValue*>& operands, int count);
 // Visits each operand in order, held by holder.
 void gcVisitOperands(const cBaseArrayT<gcValue*>& operands, unsigned int flags, cBase* holder, cBase::VisitFunc visit,

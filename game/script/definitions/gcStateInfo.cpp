@@ -239,10 +239,17 @@ void gcStateInfo::Read(cInStream& stream)
     if (pMachine == nullptr) {
         return;
     }
+    // A peer names only states of this record's own machine chain: anything else reads as none, so
+    // that no message moves the record into a state no change of its own could reach (and a pending
+    // one would have the current state hear its exit on the way there).
+    const auto own = [this](const gcStateRef& ref) {
+        const bool taken = ref == kNoStateRef || (gcStateMachine::Resolve(ref) != nullptr && IsInChain(ref.Get()));
+        return taken ? ref : kNoStateRef;
+    };
     unsigned int bit = 0;
     stream.Read(bit, 1, false);
-    hCurrentState = bit != 0 ? pMachine->hInitialState : ReadRef(stream);
-    hPendingState = ReadRef(stream);
+    hCurrentState = bit != 0 ? pMachine->hInitialState : own(ReadRef(stream));
+    hPendingState = own(ReadRef(stream));
     stream.Read(bit, 1, false);
     if (bit != 0) {
         timer = -1;

@@ -59,7 +59,7 @@ public:
     // Carries out the pending changes (the outermost send calls it).
     void HandleChangeState(const gcEventParams& params, const gcEventStackData& stackData);
     // Reads the replicated fields; nothing without a machine. References that name anything but a
-    // state machine read as none.
+    // state of the machine or of one of its ancestors read as none.
     void Read(cInStream& stream);
     // Writes the fields Read takes; nothing without a machine.
     void Write(cOutStream& stream) const;

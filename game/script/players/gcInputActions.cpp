@@ -317,7 +317,9 @@ float gcDoMouseOp::Evaluate() const
     case kGameCursorSprite:
         // A game still being read has no cursor yet: the current one stays.
         if (const gcGame* game = gcGame::Get()) {
-            eInputMouse::s_state.m_cursorSprite = cHandleT<eSprite>(game->GetReferenceHandle(gcGame::kRefMouseCursor));
+            // The game's references are plain: only a sprite is a cursor.
+            const cObject* cursor = game->GetReferenceHandle(gcGame::kRefMouseCursor).Get();
+            eInputMouse::s_state.m_cursorSprite = cHandleT<eSprite>(dcast<const eSprite*>(cursor));
         }
         break;
     default:

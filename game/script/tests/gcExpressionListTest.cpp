@@ -123,6 +123,35 @@ TEST_F(gcExpressionListTest, RefusedStatementStaysAndItsListAndHolderReadOn)
     EXPECT_EQ(tRecord::s_log, (std::vector<unsigned int>{1, 0, 2, 3}));
 }
 
+// A statement whose block claims an end past the list's own leaves nothing more of the list to read: the
+// entries after it would be taken from the bytes that follow the list (here a whole statement record), so
+// the list stops there and the holder reads on from the list's end.
+TEST_F(gcExpressionListTest, AStatementRunningPastTheListEndsIt)
+{
+    gcEvent event(nullptr);
+    bool ok = true;
+    ReadBack(
+        [&](ChunkFileWriter& w) {
+            w.BeginBlock(2);
+            w.BeginBlock(1);
+            w.S32(2);
+            const std::size_t entry = w.Position();
+            Record(1)(w);
+            const std::size_t entryLead = w.FirstBlockFrom(entry);
+            w.EndBlock();
+            const std::size_t after = w.Position();
+            w.U32(0x11);
+            Record(9)(w);
+            w.EndBlock();
+            w.Runaway(entryLead, static_cast<uint32_t>(after));
+        },
+        [&](cReadBlock&, cFile& file) { ok = event.Read(file, nullptr); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Tags(event.GetStatements()), (std::vector<unsigned int>{0}))
+        << "a statement was made from outside the list";
+    EXPECT_EQ(event.GetStoredWord(0), 0x11u) << "the event's words are read from the list's end";
+}
+
 // A count the block cannot hold is refused before anything is made; the list stays empty.
 TEST_F(gcExpressionListTest, CountBeyondTheBlockIsRefused)
 {

@@ -4,6 +4,9 @@
 #include "engine/platform/input/eInputKeyboard.h"
 #include "engine/platform/input/eInputJoystick.h"
 #include "engine/platform/input/eInputMouse.h"
+#include "core/objects/cManager.h"
+#include "game/core/gcGame.h"
+#include "game/script/definitions/gcEnumeration.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/players/gcInputActions.h"
 #include "game/script/players/gcInputValues.h"
@@ -434,6 +437,23 @@ TEST_F(gcInputActionTest, TheMouseDragsABoxFromTheCursor)
     }
     EXPECT_EQ(eInputMouse::s_state.m_cursorSprite.cHandle::Get(), nullptr);
     EXPECT_FALSE(eInputMouse::IsDragging());
+}
+
+// The game's cursor reference is data: an object of another class there is no sprite for the mouse.
+TEST_F(gcInputActionTest, TheGamesCursorIsTakenOnlyWhenItIsASprite)
+{
+    gcGame* saved = gcGame::s_pGame;
+    gcGame game(nullptr);
+    gcGame::s_pGame = &game;
+    gcEnumeration other(nullptr);
+    ASSERT_TRUE(cManager::Add(&other));
+    game.SetReference(gcGame::kRefMouseCursor, &other);
+    ASSERT_NE(game.GetReferenceHandle(gcGame::kRefMouseCursor).GetWord(), 0u);
+    ASSERT_EQ(gcGame::Get(), &game);
+    eInputMouse::s_state.m_cursorSprite = cHandleT<eSprite>();
+    EXPECT_EQ(Run<gcDoMouseOp>(sw::DoMouseOpObject(4)), 0.0f);
+    EXPECT_EQ(eInputMouse::s_state.m_cursorSprite.GetWord(), 0u) << "an enumeration was handed on as the cursor sprite";
+    gcGame::s_pGame = saved;
 }
 
 TEST_F(gcInputActionTest, CopiesOwnTheirValues)

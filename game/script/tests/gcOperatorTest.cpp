@@ -218,6 +218,45 @@ TEST_F(gcOperatorTest, BadRecordsAreSkippedWhole)
     EXPECT_EQ(m_pool.Used(), 0u);
 }
 
+// An operand whose record claims an end past the operator's leaves nothing more of the operator to read: the
+// operands after it would be made from the bytes that follow the operator (here a whole number record).
+TEST_F(gcOperatorTest, AnOperandRunningPastTheOperatorEndsItsOperands)
+{
+    cBase* object = nullptr;
+    bool ok = true;
+    ReadBack(
+        [](ChunkFileWriter& w) {
+            w.BeginBlock(1);
+            w.BeginObject(112, 1);
+            ValueRecord(w);
+            w.U32(0);
+            w.S32(gcValTrinaryOp::kLerp);
+            const std::size_t first = w.Position();
+            Number(1.0f)(w);
+            const std::size_t lead = w.FirstBlockFrom(first);
+            Number(2.0f)(w);
+            Number(3.0f)(w);
+            w.EndBlock();
+            const std::size_t after = w.Position();
+            w.U32(0);
+            Number(40.0f)(w);
+            Number(50.0f)(w);
+            w.EndBlock();
+            w.Runaway(lead, static_cast<uint32_t>(after));
+        },
+        [&](cReadBlock&, cFile& file) {
+            cReadBlock holder(file, 1);
+            ok = holder.ReadBase(&m_pool.pool, nullptr, object);
+            holder.Skip();
+        });
+    EXPECT_FALSE(ok);
+    auto* trinary = dcast<gcValTrinaryOp*>(object);
+    ASSERT_NE(trinary, nullptr);
+    EXPECT_EQ(trinary->GetOperand(1), nullptr) << "an operand was made from outside the operator";
+    EXPECT_EQ(trinary->GetOperand(2), nullptr);
+    delete object;
+}
+
 TEST_F(gcOperatorTest, ReadingOverAnOperatorReplacesItsOperands)
 {
     gcValTrinaryOp op(nullptr);

@@ -539,6 +539,48 @@ TEST_F(gcStateMachineTest, ReadTakesTheReplicatedFields)
     EXPECT_EQ(in3.GetPosition(), 0);
 }
 
+TEST_F(gcStateMachineTest, ReadTakesOnlyStatesOfTheMachinesOwnChain)
+{
+    gcStateMachine* U = Machine(31);
+    gcState* u = AddState(U, 0, "u", 1);
+    U->BuildVTable();
+    struct Case
+    {
+        const char* what;
+        cHandle machine;
+        unsigned int sub;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a state of the machine itself", cHandle(D), x->nId, true},
+        {"a state of an ancestor", cHandle(C), b->nId, true},
+        {"a state of an unrelated machine", cHandle(U), u->nId, false},
+        {"a slot of the machine that holds no state", cHandle(D), 0x7777u, false},
+    };
+    for (const Case& c : cases) {
+        gcStateInfo info;
+        Start(info, D, a);
+        unsigned char buffer[64] = {};
+        cOutStream out(buffer, sizeof(buffer));
+        out.Write(0u, 1, false); // current named
+        c.machine.Write(out);
+        out.Write(c.sub, 32, true);
+        c.machine.Write(out); // pending: the same
+        out.Write(c.sub, 32, true);
+        out.Write(1u, 1, false);
+        out.Write(1u, 1, false);
+        cInStream in(buffer, sizeof(buffer));
+        info.Read(in);
+        const gcStateRef named(cHandleT<gcStateMachine>(c.machine), cSubHandleT<gcState>(c.sub));
+        const gcStateRef expected = c.kept ? named : gcStateRef();
+        EXPECT_EQ(info.hCurrentState, expected) << c.what;
+        EXPECT_EQ(info.hPendingState, expected) << c.what;
+        // The fields after the references are still read in step.
+        EXPECT_EQ(static_cast<int>(info.timer), -1) << c.what;
+        EXPECT_EQ(static_cast<int>(info.pendingTimer), -1) << c.what;
+    }
+}
+
 TEST_F(gcStateMachineTest, ACopiedStateRetargetsReferencesIntoItsOwnMachine)
 {
     gcStateMachine* A = Machine(10);

@@ -130,7 +130,9 @@ float gcDoUIShowDialog::Evaluate() const
         return 1.0f;
     }
     gcUIDialog* target = dialog.Get(true);
-    if (target == nullptr || (nTransitionKind == gcUIDialog::kTransitionFade && fadeMaterial.Get() == nullptr)) {
+    // The fade material is data: an object of another class is no material.
+    const bool noMaterial = dcast<eMaterial*>(fadeMaterial.Get()) == nullptr;
+    if (target == nullptr || (nTransitionKind == gcUIDialog::kTransitionFade && noMaterial)) {
         if (open) {
             StoreResult(nullptr);
         }

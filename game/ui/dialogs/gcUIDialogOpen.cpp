@@ -3,6 +3,7 @@
 // The show action that opened or closed the dialog may bring its own transition settings and events.
 
 #include "core/system/cSaturate.h"
+#include "engine/render/material/eMaterial.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValue.h"
@@ -198,7 +199,9 @@ bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
     const gcDesiredValue& durationValue = fromAction ? source->transitionTime : m_durationValue;
     const bool eased =
         fromAction ? (source->nFlags & gcDoUIShowDialog::kFlagEased) != 0 : (m_nFlags & kFlagEasedTransition) != 0;
-    const cHandleT<eMaterial> fadeMaterial = fromAction ? cHandleT<eMaterial>(source->fadeMaterial) : m_fadeMaterial;
+    // The action's material is a plain reference: one of another class fades with none.
+    const cHandleT<eMaterial> fadeMaterial =
+        fromAction ? cHandleT<eMaterial>(dcast<eMaterial*>(source->fadeMaterial.Get())) : m_fadeMaterial;
     m_nTransitionKindInUse = kind;
     if (stage == 1) {
         const gcValue* seconds = durationValue.Get();

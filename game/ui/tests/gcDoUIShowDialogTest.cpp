@@ -228,6 +228,28 @@ TEST_F(gcDoUIShowDialogTest, TheDialogTakesTheActionsTransitionFocusRuleAndKeptV
     EXPECT_EQ(own->m_variables[0], 3.0f);
 }
 
+// The fade material is data: an object of another class there is no material for the screen fader.
+TEST_F(gcDoUIShowDialogTest, AFadeMaterialOfAnotherClassFadesWithNone)
+{
+    gcUIDialog* dialog = MakeDialog("Fade");
+    gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags | gcDoUIShowDialog::kFlagOwnTransition);
+    open->nTransitionKind = gcUIDialog::kTransitionFade;
+    open->fadeMaterial = cHandle(dialog);
+    SetNumber(open->transitionTime, 1.0f);
+    EXPECT_EQ(Eval(open), 0.0f) << "a fade without a material opens nothing";
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+    EXPECT_EQ(m_ui.GetScreenFader().m_material.GetWord(), 0u) << "a dialog was handed on as a material";
+
+    // A transition that takes the action's settings hands the fader no such material either.
+    dialog->m_pUI = &m_ui;
+    dialog->m_pOpeningAction = open;
+    EXPECT_TRUE(dialog->TransitionStart(1, true));
+    EXPECT_EQ(dialog->m_nTransitionKindInUse, gcUIDialog::kTransitionFade);
+    EXPECT_EQ(m_ui.GetScreenFader().m_material.GetWord(), 0u) << "a dialog was handed on as a material";
+    dialog->m_pOpeningAction = nullptr;
+    dialog->m_pUI = nullptr;
+}
+
 TEST_F(gcDoUIShowDialogTest, TheActionsEventsRunWhenShownAndHiddenOpeningFirst)
 {
     gcUIDialog* dialog = MakeDialog("Events");

@@ -642,6 +642,11 @@ void gcEntity::OnMemPoolReset(const cMemPool* pool, unsigned int flags)
         if (path.Get() != nullptr && cObject::WillBeDeleted(path.Get(), pool, flags)) {
             path = cHandleT<ePath>();
         }
+        // The end event belongs to the statement that assigned the path, which may go with a pool the
+        // entity outlives (a region's trigger or entity): the walk then ends without it.
+        if (cObject::WillBeDeleted(m_pCommonState->m_pPathCompletionEvent, pool, flags)) {
+            m_pCommonState->m_pPathCompletionEvent = nullptr;
+        }
     }
     for (int i = 0; i < m_controllers.GetSize(); ++i) {
         if (m_controllers[i] != nullptr) {

@@ -457,6 +457,40 @@ TEST_F(PathTest, FollowingStartsAtTheFractionsAndRunsOnCompletedOnce)
     }
 }
 
+TEST_F(PathTest, OnCompletedHeldFromAPoolBeingResetIsDropped)
+{
+    // The statement that assigned the path lives in a pool that goes (a region unloading) while the entity
+    // still walks: the entity must not keep the event to run from freed memory at the path's end.
+    cs& state = *m_mover->GetCommonControllerState();
+    int completed = 0;
+    tHook::s_hook = [&](const tHook*) {
+        ++completed;
+        return 1.0f;
+    };
+    AssignPathData d = Assign(Path::kFlagSnap);
+    d.startFraction = Arg(1.0f);
+    Path* path = ReadPath(d);
+    ASSERT_NE(path, nullptr);
+    path->onCompleted.GetStatements().Append(new (&m_actionPool) tHook(&path->onCompleted));
+    EXPECT_EQ(Run(path), 1.0f);
+    ASSERT_EQ(state.m_pPathCompletionEvent, &path->onCompleted);
+
+    // A reset of another pool keeps it.
+    cDynamicMemPool other{"Other", 0x1000, 0};
+    gcEntity::OnMemPoolResetAll(&other, 0);
+    EXPECT_EQ(state.m_pPathCompletionEvent, &path->onCompleted);
+
+    gcEntity::OnMemPoolResetAll(&m_actionPool, 0);
+    EXPECT_EQ(state.m_pPathCompletionEvent, nullptr);
+    state.m_velocity.Set(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 5; ++i) {
+        Step(m_mover);
+    }
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(state.m_nFlags & cs::kFollowingPath, 0u) << "the path still ends";
+    tHook::s_hook = nullptr;
+}
+
 TEST_F(PathTest, WhatIsMissingGivesZero)
 {
     AssignPathData none = Assign(Path::kFlagSnap);

@@ -1054,7 +1054,13 @@ TEST_F(gcEntityPathTest, ACompletionEventWhosePoolIsResetIsNotRun)
     c->FollowPath(MakePath(40.0f), 0.0f, 1.0f, false, false, false, false, false, completion.get());
     ASSERT_NE(Common(e).m_nFlags & cs::kFollowingPath, 0u);
 
+    // A reset of another pool keeps the event.
+    cDynamicMemPool other{"Other", 0x1000, 0};
+    gcEntity::OnMemPoolResetAll(&other, 0);
+    EXPECT_EQ(Common(e).m_pPathCompletionEvent, completion.get());
+
     gcEntity::OnMemPoolResetAll(&regionPool, 0);
+    EXPECT_EQ(Common(e).m_pPathCompletionEvent, nullptr);
     // The path completes as usual, tells the scripts, and runs nothing of the reset pool.
     Common(e).m_velocity.Set(5, 0, 0);
     s_events.clear();

@@ -56,7 +56,7 @@ public:
     // block. The same count reads over the elements in place. Every element takes at least a byte of
     // the block, so a larger count is damage: it fails the read before anything is allocated, as does
     // a count whose storage cannot be had, and so does a count with bit 31 set; the array is then
-    // unchanged. False also when an element read fails.
+    // unchanged. False also when an element read fails or runs past the block.
     template <typename U = T> bool Read(cReadBlock& block)
     {
         cFile& file = block.GetFile();
@@ -86,7 +86,9 @@ public:
             return size == 0 || file.Read(this->GetData(), bytes) == bytes;
         } else {
             for (int i = 0; i < size; ++i) {
-                if (!cReadArrayElement(block, (*this)[i])) {
+                // An element that ran past the block (wide elements the count check lets through, or
+                // a handle whose object data claims too much) leaves the rest to another record.
+                if (!cReadArrayElement(block, (*this)[i]) || block.IsPastEnd()) {
                     return false;
                 }
             }

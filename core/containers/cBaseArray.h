@@ -44,7 +44,8 @@ public:
     // As Read, for holders whose elements' refusals cost only those elements: an element whose own
     // record fails (its block skipped, so the file stays in step) does not fail the array. It keeps
     // what it read, or with emptyRefused is deleted and its slot left empty. False only for a count
-    // the block cannot hold or a table that cannot be had, where what follows is out of step.
+    // the block cannot hold, a table that cannot be had, or an element that ran past the block, where
+    // what follows is out of step.
     bool ReadEach(cReadBlock& block, const cType* required = nullptr, bool emptyRefused = false);
     // Resets every element, in index order.
     void Reset(cMemPool* pool);

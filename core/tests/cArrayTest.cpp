@@ -582,6 +582,18 @@ TEST_F(cArrayReadTest, CountsAreCheckedBeforeStorageIsAllocated)
     }
 }
 
+TEST_F(cArrayReadTest, ElementsThatRunPastTheBlockFailTheRead)
+{
+    // Four words counted, one word's bytes in the block: the count check passes (a byte an element),
+    // but the words after the first are the next record's.
+    PooledArray<cArray<unsigned int>> p("ArrayReadPast");
+    Make(1, [](snowtools::ChunkFileWriter& w) {
+        w.U32(4);
+        w.U32(7);
+    });
+    EXPECT_FALSE(ReadBack(1, [&](cReadBlock& b) { return p.array->Read(b); }));
+}
+
 TEST_F(cArrayReadTest, AFileThatEndsAmongTheElementsFailsTheRead)
 {
     // Four words or four characters, with 6 or 2 of their 16 bytes left in the file.

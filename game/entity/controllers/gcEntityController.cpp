@@ -147,8 +147,10 @@ void gcEntityController::Reset(cMemPool* pool, bool)
         info.hCurrentState = gcStateRef();
         info.timer = -1;
         info.pendingTimer = -1;
+        // The entity's own starting state is data: a state of another machine would start the entity
+        // where none of its handlers answer, so only one of this machine's chain is taken.
         const gcStateRef& own = entity->GetStartingState(i);
-        if (starting && gcStateMachine::Resolve(own) != nullptr) {
+        if (starting && gcStateMachine::Resolve(own) != nullptr && info.IsInChain(own.Get())) {
             info.hPendingState = own;
         } else {
             info.hPendingState = info.pMachine != nullptr ? info.pMachine->hInitialState : gcStateRef();

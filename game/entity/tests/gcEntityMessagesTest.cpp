@@ -340,6 +340,33 @@ protected:
     std::vector<tHeard> m_heard;
 };
 
+TEST_F(gcEntityMessagesTest, AStartingStateOfAnotherMachineIsNotEntered)
+{
+    gcStateMachine* other = Machine(cGUID(0x79, 0x12), "U", 4.0f);
+    gcEntityTemplate* t = Template(1);
+    t->m_controllerTemplates[0]->m_stateMachines[0] = cHandleT<gcStateMachine>(m_machines[0]);
+    const struct
+    {
+        const char* what;
+        gcStateMachine* machine;
+        bool taken;
+    } rows[] = {{"a state of its own machine", m_machines[0], true}, {"a state of another machine", other, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto* e = new (&m_pool) gcEntity(nullptr);
+        e->SetGUID(cGUID(0x7900000 + ++m_nextGuid, 0));
+        ASSERT_TRUE(cManager::Add(e));
+        e->AddFlags(cObject::kFlagLoaded);
+        e->SetTemplate(t);
+        const gcStateRef own(cHandleT<gcStateMachine>(row.machine), cSubHandleT<gcState>(0x10000));
+        e->SetStartingState(0, own);
+        e->Reset(&m_pool, false);
+        m_entities.push_back(e);
+        const gcStateInfo& info = e->GetController(0)->m_stateInfos[0];
+        EXPECT_TRUE(info.hPendingState == (row.taken ? own : m_machines[0]->hInitialState));
+    }
+}
+
 TEST_F(gcEntityMessagesTest, SelectorsChooseTheMachinesAndTheResult)
 {
     gcEntity* e = Entity(Template(1));

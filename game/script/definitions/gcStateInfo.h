@@ -65,6 +65,8 @@ public:
     void Write(cOutStream& stream) const;
 
     bool IsUpdateUnhandled() const { return (nFlags & kFlagUpdateUnhandled) != 0; }
+    // Whether machine is pMachine or one of its ancestors.
+    bool IsInChain(const gcStateMachine* machine) const;
 
     gcStateMachine* pMachine = nullptr;
     unsigned char nFlags = 0;
@@ -85,8 +87,6 @@ public:
     static int s_nChangesMade;
 
 private:
-    // Whether machine is pMachine or one of its ancestors.
-    bool IsInChain(const gcStateMachine* machine) const;
     // Sends a system message of a change with fresh copies of the deferred record's context.
     void SendChangeMessage(int message, const gcEventParams& params, const gcEventStackData& stackData);
 };

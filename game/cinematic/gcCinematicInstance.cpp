@@ -28,6 +28,7 @@ GC_DEFINE_GAME_TYPE(gcCinematicInstance, 361)
 gcCinematicInstance* gcCinematicInstance::s_pFirstActive = nullptr;
 int gcCinematicInstance::s_nUpdateDepth = 0;
 unsigned int gcCinematicInstance::s_nWalkMark = 0;
+unsigned int gcCinematicInstance::s_nStopMark = 0;
 gcCinematicInstance* gcCinematicInstance::s_pWalkNext = nullptr;
 gcCinematicInstance* gcCinematicInstance::s_pFirstPending = nullptr;
 
@@ -307,6 +308,45 @@ void gcCinematicInstance::UpdateAll(cTimeValue dt)
         instance = s_pWalkNext;
     }
     s_pWalkNext = nullptr;
+}
+
+void gcCinematicInstance::StopRuns(const gcCinematic* cinematic, const cHandle& initiator, bool anyInitiator)
+{
+    // A mark of its own, not the update's: a stop may come from statements that an update pass runs.
+    if (++s_nStopMark == 0) {
+        s_nStopMark = 1;
+    }
+    const unsigned int mark = s_nStopMark;
+    gcCinematicInstance* const first = s_pFirstActive;
+    for (gcCinematicInstance* instance = first; instance != nullptr;) {
+        if (instance->GetCinematic() == cinematic && (anyInitiator || instance->m_initiator == initiator)) {
+            instance->m_nStopMark = mark;
+        }
+        instance = instance->m_pNextActive;
+        if (instance == first) {
+            break;
+        }
+    }
+    // A stop runs statements that may stop, start or delete other runs: every search starts at the head.
+    for (;;) {
+        gcCinematicInstance* marked = nullptr;
+        gcCinematicInstance* const head = s_pFirstActive;
+        for (gcCinematicInstance* instance = head; instance != nullptr;) {
+            if (instance->m_nStopMark == mark) {
+                marked = instance;
+                break;
+            }
+            instance = instance->m_pNextActive;
+            if (instance == head) {
+                break;
+            }
+        }
+        if (marked == nullptr) {
+            return;
+        }
+        marked->m_nStopMark = 0;
+        marked->Stop(true);
+    }
 }
 
 // ---- Notifications ----

@@ -70,6 +70,10 @@ public:
     // The save record of every playing instance that does not belong to a streamed cinematic:
     // written, or read after stopping those playing now.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
+    // Stops the runs of cinematic that play for initiator (every run of it with anyInitiator), oldest
+    // first. Only the runs playing when the call begins are stopped, each once: a successor that a stop
+    // starts, and a run that the ended statements start again, play on, so the call always ends.
+    static void StopRuns(const gcCinematic* cinematic, const cHandle& initiator, bool anyInitiator);
     // Told by a cinematic that goes away while instances that played it wait for deletion.
     static void ForgetCinematic(const gcCinematic* cinematic);
     // The pool instances are made in; null without a game.
@@ -190,6 +194,8 @@ private:
     // last updated the instance, and the queue of instances deleted once the update returns.
     unsigned int m_nRun = 0;
     unsigned int m_nWalkMark = 0;
+    // The StopRuns call that is to stop this instance; 0 for none.
+    unsigned int m_nStopMark = 0;
     bool m_bDeletePending = false;
     gcCinematicInstance* m_pNextPending = nullptr;
 
@@ -198,6 +204,7 @@ private:
 
     static int s_nUpdateDepth;
     static unsigned int s_nWalkMark;
+    static unsigned int s_nStopMark;
     static gcCinematicInstance* s_pWalkNext;
     static gcCinematicInstance* s_pFirstPending;
 };

@@ -19,6 +19,7 @@
 #include "game/script/media/gcDoPlayCinematic.h"
 #include "game/script/media/gcDoPlayMovie.h"
 #include "game/script/tests/EntityActionTest.h"
+#include "game/script/tests/ScriptTestClasses.h"
 #include "net/gcMsgPlayMovie.h"
 #include "net/gcNetGame.h"
 #include "platform/movie/THPControl.h"
@@ -271,6 +272,32 @@ TEST_F(gcMediaActionTest, StopEndsTheInitiatorsRunsOrWithNoInitiatorEveryRunOfTh
                                          {other, cHandle(a), cHandle()}}));
     Cinematic(gcDoPlayCinematic::kStop, cinematic, false)->Evaluate();
     EXPECT_EQ(Runs(), (std::vector<tRun>{{other, cHandle(a), cHandle()}}));
+}
+
+TEST_F(gcMediaActionTest, AStopEndsTheRunsPlayingWhenItBeganThoughTheirEndedStatementsPlayTheCinematicAgain)
+{
+    // A cinematic that loops by playing itself again when it ends: the stop ends the run that plays now,
+    // and the run its ended statements start plays on instead of being stopped in turn without end.
+    gcCinematic* cinematic = MakeCinematic();
+    cinematic->m_onEnded.GetStatements().Append(new (cMemPool::GetPoolFromPtr(cinematic)) tHook(cinematic));
+    int ended = 0;
+    tHook::s_hook = [&](const tHook*) {
+        // Bounded here, so that a stop chasing the new runs ends too.
+        if (++ended < 20) {
+            const cHandle initiator(dcast<cObject*>(gcEvent::GetCurParams()->pObject[0]));
+            gcMap::Get()->PlayCinematic(cinematic, initiator, 0.0f, false);
+        }
+        return 1.0f;
+    };
+    gcEntity* a = Prop();
+    gcMap::Get()->PlayCinematic(cinematic, cHandle(a), 0.0f, true);
+
+    EntityActionScene::Run run;
+    run.params.pObject[0] = a;
+    Cinematic(gcDoPlayCinematic::kStop, cinematic, true)->Evaluate();
+    tHook::s_hook = nullptr;
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Runs(), (std::vector<tRun>{{cinematic, cHandle(a), cHandle()}}));
 }
 
 TEST_F(gcMediaActionTest, ExternalCinematicsPlayAndStopTheCinematicTheyEmbed)

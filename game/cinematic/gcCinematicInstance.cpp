@@ -153,7 +153,15 @@ bool gcCinematicInstance::Play(const cHandle& initiator, float param, bool notif
         return Stop(notify);
     }
     if (notify) {
+        // The started statements may stop this run: the instance is then deleted only once they are
+        // done, so that what is told here is whether it still lives.
+        ++s_nUpdateDepth;
         OnCinematicEvent(kEventStarted);
+        const bool gone = m_bDeletePending;
+        if (--s_nUpdateDepth == 0) {
+            DeletePending();
+        }
+        return !gone;
     }
     return true;
 }

@@ -44,7 +44,8 @@ public:
     // cBase: the fields from the initiator to the chained parameter; the copy joins no ring.
     void AssignCopy(const cBase* source) override;
 
-    // Starts the run; false when it ended at once (no events) and the instance is gone.
+    // Starts the run; false when the instance is gone: the run ended at once (no events) or its
+    // started statements stopped it.
     bool Play(const cHandle& initiator, float param, bool notify);
     // Ends the run; true when the instance lives on playing its chained cinematic, false when it is
     // gone or was already stopping.

@@ -11,6 +11,7 @@
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcExternalCinematic.h"
 #include "game/cinematic/gcStreamedCinematicConfig.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/entity/relationships/gcObjectRelationship.h"
 #include "game/core/gcRegion.h"
@@ -18,6 +19,7 @@
 #include "game/script/media/gcDoPlay2dSound.h"
 #include "game/script/media/gcDoPlayCinematic.h"
 #include "game/script/media/gcDoPlayMovie.h"
+#include "game/script/media/gcMediaAction.h"
 #include "game/script/tests/EntityActionTest.h"
 #include "game/script/tests/ScriptTestClasses.h"
 #include "net/gcMsgPlayMovie.h"
@@ -298,6 +300,26 @@ TEST_F(gcMediaActionTest, AStopEndsTheRunsPlayingWhenItBeganThoughTheirEndedStat
     tHook::s_hook = nullptr;
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(Runs(), (std::vector<tRun>{{cinematic, cHandle(a), cHandle()}}));
+}
+
+TEST_F(gcMediaActionTest, ARunThatItsStartedStatementsStopIsNotHandedBack)
+{
+    // The game's started statements stop every run of the cinematic: the new run is gone when the play
+    // returns, and the caller (a movie keeps and updates its accompanying run) is handed none.
+    gcCinematic* cinematic = MakeCinematic();
+    gcEvent& started = gcGame::s_pGame->GetEvent(gcGame::kEventCinematicStarted);
+    started.GetStatements().Append(new (cMemPool::GetPoolFromPtr(cinematic)) tHook(cinematic));
+    int runs = 0;
+    tHook::s_hook = [&](const tHook*) {
+        ++runs;
+        gcMediaAction::StopCinematic(cinematic, cHandle());
+        return 1.0f;
+    };
+    EXPECT_EQ(gcMap::Get()->PlayCinematic(cinematic, cHandle(), 0.0f, false), nullptr);
+    tHook::s_hook = nullptr;
+    started.GetStatements().DeleteExpressions();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(Runs().empty());
 }
 
 TEST_F(gcMediaActionTest, ExternalCinematicsPlayAndStopTheCinematicTheyEmbed)

@@ -353,6 +353,10 @@ void gcCinematicInstance::StopRuns(const gcCinematic* cinematic, const cHandle& 
             return;
         }
         marked->m_nStopMark = 0;
+        // A replay of the cinematic queued behind the run ends with it, as a stop found it next.
+        if (static_cast<const cBase*>(marked->m_chainedCinematic.Get()) == cinematic) {
+            marked->m_chainedCinematic = cHandle();
+        }
         marked->Stop(true);
     }
 }

@@ -72,8 +72,9 @@ public:
     // written, or read after stopping those playing now.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
     // Stops the runs of cinematic that play for initiator (every run of it with anyInitiator), oldest
-    // first. Only the runs playing when the call begins are stopped, each once: a successor that a stop
-    // starts, and a run that the ended statements start again, play on, so the call always ends.
+    // first. Only the runs playing when the call begins are stopped, each once (a replay of cinematic
+    // chained behind one is dropped): another successor that a stop starts, and a run that the ended
+    // statements start again, play on, so the call always ends.
     static void StopRuns(const gcCinematic* cinematic, const cHandle& initiator, bool anyInitiator);
     // Told by a cinematic that goes away while instances that played it wait for deletion.
     static void ForgetCinematic(const gcCinematic* cinematic);

@@ -302,6 +302,23 @@ TEST_F(gcMediaActionTest, AStopEndsTheRunsPlayingWhenItBeganThoughTheirEndedStat
     EXPECT_EQ(Runs(), (std::vector<tRun>{{cinematic, cHandle(a), cHandle()}}));
 }
 
+TEST_F(gcMediaActionTest, AStopAlsoEndsAReplayChainedBehindARunButNotAnotherSuccessor)
+{
+    gcCinematic* cinematic = MakeCinematic();
+    gcCinematic* other = MakeCinematic();
+    gcEntity* a = Prop();
+    gcEntity* b = Prop();
+    // A replay of the cinematic is chained behind a's run, another cinematic behind b's.
+    const std::pair<gcEntity*, gcCinematic*> kPlays[] = {{a, cinematic}, {a, cinematic}, {b, cinematic}, {b, other}};
+    for (const auto& [initiator, played] : kPlays) {
+        gcMap::Get()->PlayCinematic(played, cHandle(initiator), 0.0f, false);
+    }
+    ASSERT_EQ(Runs(), (std::vector<tRun>{{cinematic, cHandle(a), cHandle(cinematic)},
+                                         {cinematic, cHandle(b), cHandle(other)}}));
+    Cinematic(gcDoPlayCinematic::kStop, cinematic, false)->Evaluate();
+    EXPECT_EQ(Runs(), (std::vector<tRun>{{other, cHandle(b), cHandle()}}));
+}
+
 TEST_F(gcMediaActionTest, ARunThatItsStartedStatementsStopIsNotHandedBack)
 {
     // The game's started statements stop every run of the cinematic: the new run is gone when the play

@@ -44,6 +44,22 @@ public:
     // cBase: the fields from the initiator to the chained parameter; the copy joins no ring.
     void AssignCopy(const cBase* source) override;
 
+    // While one lives, a stopped instance is deleted only when the last one ends (as inside an update),
+    // so that code keeping an instance across statements can ask IsDeletePending before using it.
+    class gcDeferDelete
+    {
+    public:
+        gcDeferDelete() { ++s_nUpdateDepth; }
+        ~gcDeferDelete()
+        {
+            if (--s_nUpdateDepth == 0) {
+                DeletePending();
+            }
+        }
+        gcDeferDelete(const gcDeferDelete&) = delete;
+        gcDeferDelete& operator=(const gcDeferDelete&) = delete;
+    };
+
     // Starts the run; false when the instance is gone: the run ended at once (no events) or its
     // started statements stopped it.
     bool Play(const cHandle& initiator, float param, bool notify);
@@ -98,6 +114,8 @@ public:
     gcUITextControl* GetTextControl() const { return m_textControl.Get(); }
     gcUITextControl* GetSecondTextControl() const { return m_secondTextControl.Get(); }
     bool IsActive() const { return m_pNextActive != nullptr; }
+    // Stopped and waiting for deletion (see gcDeferDelete).
+    bool IsDeletePending() const { return m_bDeletePending; }
     // The next instance of the active ring (back to s_pFirstActive at the end).
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
     // The next instance of the same cinematic's ring.

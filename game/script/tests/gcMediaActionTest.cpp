@@ -6,6 +6,9 @@
 #include "engine/platform/audio/eAudioChannel.h"
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
+#include "engine/platform/input/eInputKeyboard.h"
+#include "engine/platform/media/eMovie.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
@@ -24,8 +27,12 @@
 #include "game/script/tests/ScriptTestClasses.h"
 #include "net/gcMsgPlayMovie.h"
 #include "net/gcNetGame.h"
+#include "platform/gx/GXControl.h"
 #include "platform/movie/THPControl.h"
 #include "platform/os/StandInRecord.h"
+#include "platform/settings/SCControl.h"
+#include "platform/vi/VI.h"
+#include "platform/vi/VIControl.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
 #include "tools/testsupport/NetTestSupport.h"
 
@@ -337,6 +344,65 @@ TEST_F(gcMediaActionTest, ARunThatItsStartedStatementsStopIsNotHandedBack)
     started.GetStatements().DeleteExpressions();
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(gcMediaActionTest, AMoviesRunStoppedBetweenItsUpdatesIsLetGo)
+{
+    // The statements of the subtitle dialog, which the movie updates after the run every frame, may
+    // stop the run (a confirm that skips the cinematic): the movie lets it go and plays on to its end.
+    // The movie plays into the video layer's copy buffer.
+    struct tVideo
+    {
+        tVideo()
+        {
+            platform::vi::Reset();
+            platform::gx::Reset();
+            platform::gx::SetRasterizing(false);
+            platform::settings::SetEuRgb60Mode(1);
+            platform::vi::SetTvFormat(VI_EURGB60);
+            ok = eVideoPlatform::Preinitialize();
+        }
+        ~tVideo()
+        {
+            eMovie::SetDrawCallback(nullptr);
+            eVideoPlatform::Uninitialize();
+            platform::settings::Reset();
+        }
+        bool ok = false;
+    } video;
+    ASSERT_TRUE(video.ok);
+    const std::vector<unsigned char> bytes = platform::movie::MovieFile(64, 32, 30);
+    ASSERT_TRUE(m_disc.Write("Movies/Intro.thp", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+
+    gcCinematic* cinematic = MakeCinematic();
+    snowtools::PlayMovieData d;
+    d.name = "Intro";
+    d.skippable = false;
+    d.mode = gcDoPlayMovie::kCinematic;
+    gcDoPlayMovie* movie = Read<gcDoPlayMovie>(snowtools::PlayMovieObject(d));
+    ASSERT_NE(movie, nullptr);
+    movie->m_cinematic = cHandle(cinematic);
+
+    // Stands in for those statements, in the input update of the fifth frame: they stop the run and
+    // start another cinematic, whose run the movie must leave alone.
+    static gcCinematic* s_stopped = nullptr;
+    static gcCinematic* s_started = nullptr;
+    static int s_frames = 0;
+    gcCinematic* other = MakeCinematic();
+    s_stopped = cinematic;
+    s_started = other;
+    s_frames = 0;
+    eInputKeyboard::s_pHostFeed = [] {
+        if (++s_frames == 5) {
+            gcMediaAction::StopCinematic(s_stopped, cHandle());
+            gcMap::Get()->PlayCinematic(s_started, cHandle(), 0.0f, true);
+        }
+    };
+    EXPECT_EQ(movie->Evaluate(), 0.0f);
+    eInputKeyboard::s_pHostFeed = nullptr;
+    EXPECT_GT(s_frames, 5);
+    EXPECT_EQ(gcDoPlayMovie::s_nLastResult, 1);
+    EXPECT_EQ(Runs(), (std::vector<tRun>{{other, cHandle(), cHandle()}}));
 }
 
 TEST_F(gcMediaActionTest, ExternalCinematicsPlayAndStopTheCinematicTheyEmbed)

@@ -152,18 +152,18 @@ bool gcCinematicInstance::Play(const cHandle& initiator, float param, bool notif
     if (cinematic == nullptr || cinematic->GetNumEvents() == 0) {
         return Stop(notify);
     }
-    if (notify) {
-        // The started statements may stop this run: the instance is then deleted only once they are
-        // done, so that what is told here is whether it still lives.
-        ++s_nUpdateDepth;
-        OnCinematicEvent(kEventStarted);
-        const bool gone = m_bDeletePending;
-        if (--s_nUpdateDepth == 0) {
-            DeletePending();
-        }
-        return !gone;
+    if (!notify) {
+        return true;
     }
-    return true;
+    // The started statements may stop this run: the instance is then deleted only once they are done,
+    // so that what is told here is whether it still lives.
+    bool gone = false;
+    {
+        const gcDeferDelete defer;
+        OnCinematicEvent(kEventStarted);
+        gone = m_bDeletePending;
+    }
+    return !gone;
 }
 
 bool gcCinematicInstance::Stop(bool notify)

@@ -28,6 +28,7 @@ GC_DEFINE_GAME_TYPE(gcCinematicInstance, 361)
 gcCinematicInstance* gcCinematicInstance::s_pFirstActive = nullptr;
 int gcCinematicInstance::s_nUpdateDepth = 0;
 unsigned int gcCinematicInstance::s_nWalkMark = 0;
+unsigned int gcCinematicInstance::s_nStopMark = 0;
 gcCinematicInstance* gcCinematicInstance::s_pWalkNext = nullptr;
 gcCinematicInstance* gcCinematicInstance::s_pFirstPending = nullptr;
 
@@ -151,10 +152,18 @@ bool gcCinematicInstance::Play(const cHandle& initiator, float param, bool notif
     if (cinematic == nullptr || cinematic->GetNumEvents() == 0) {
         return Stop(notify);
     }
-    if (notify) {
-        OnCinematicEvent(kEventStarted);
+    if (!notify) {
+        return true;
     }
-    return true;
+    // The started statements may stop this run: the instance is then deleted only once they are done,
+    // so that what is told here is whether it still lives.
+    bool gone = false;
+    {
+        const gcDeferDelete defer;
+        OnCinematicEvent(kEventStarted);
+        gone = m_bDeletePending;
+    }
+    return !gone;
 }
 
 bool gcCinematicInstance::Stop(bool notify)
@@ -307,6 +316,49 @@ void gcCinematicInstance::UpdateAll(cTimeValue dt)
         instance = s_pWalkNext;
     }
     s_pWalkNext = nullptr;
+}
+
+void gcCinematicInstance::StopRuns(const gcCinematic* cinematic, const cHandle& initiator, bool anyInitiator)
+{
+    // A mark of its own, not the update's: a stop may come from statements that an update pass runs.
+    if (++s_nStopMark == 0) {
+        s_nStopMark = 1;
+    }
+    const unsigned int mark = s_nStopMark;
+    gcCinematicInstance* const first = s_pFirstActive;
+    for (gcCinematicInstance* instance = first; instance != nullptr;) {
+        if (instance->GetCinematic() == cinematic && (anyInitiator || instance->m_initiator == initiator)) {
+            instance->m_nStopMark = mark;
+        }
+        instance = instance->m_pNextActive;
+        if (instance == first) {
+            break;
+        }
+    }
+    // A stop runs statements that may stop, start or delete other runs: every search starts at the head.
+    for (;;) {
+        gcCinematicInstance* marked = nullptr;
+        gcCinematicInstance* const head = s_pFirstActive;
+        for (gcCinematicInstance* instance = head; instance != nullptr;) {
+            if (instance->m_nStopMark == mark) {
+                marked = instance;
+                break;
+            }
+            instance = instance->m_pNextActive;
+            if (instance == head) {
+                break;
+            }
+        }
+        if (marked == nullptr) {
+            return;
+        }
+        marked->m_nStopMark = 0;
+        // A replay of the cinematic queued behind the run ends with it, as a stop found it next.
+        if (static_cast<const cBase*>(marked->m_chainedCinematic.Get()) == cinematic) {
+            marked->m_chainedCinematic = cHandle();
+        }
+        marked->Stop(true);
+    }
 }
 
 // ---- Notifications ----

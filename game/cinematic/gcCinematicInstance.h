@@ -44,7 +44,24 @@ public:
     // cBase: the fields from the initiator to the chained parameter; the copy joins no ring.
     void AssignCopy(const cBase* source) override;
 
-    // Starts the run; false when it ended at once (no events) and the instance is gone.
+    // While one lives, a stopped instance is deleted only when the last one ends (as inside an update),
+    // so that code keeping an instance across statements can ask IsDeletePending before using it.
+    class gcDeferDelete
+    {
+    public:
+        gcDeferDelete() { ++s_nUpdateDepth; }
+        ~gcDeferDelete()
+        {
+            if (--s_nUpdateDepth == 0) {
+                DeletePending();
+            }
+        }
+        gcDeferDelete(const gcDeferDelete&) = delete;
+        gcDeferDelete& operator=(const gcDeferDelete&) = delete;
+    };
+
+    // Starts the run; false when the instance is gone: the run ended at once (no events) or its
+    // started statements stopped it.
     bool Play(const cHandle& initiator, float param, bool notify);
     // Ends the run; true when the instance lives on playing its chained cinematic, false when it is
     // gone or was already stopping.
@@ -70,6 +87,11 @@ public:
     // The save record of every playing instance that does not belong to a streamed cinematic:
     // written, or read after stopping those playing now.
     static void MemCardReplicate(gcReplicationVisitor& visitor);
+    // Stops the runs of cinematic that play for initiator (every run of it with anyInitiator), oldest
+    // first. Only the runs playing when the call begins are stopped, each once (a replay of cinematic
+    // chained behind one is dropped): another successor that a stop starts, and a run that the ended
+    // statements start again, play on, so the call always ends.
+    static void StopRuns(const gcCinematic* cinematic, const cHandle& initiator, bool anyInitiator);
     // Told by a cinematic that goes away while instances that played it wait for deletion.
     static void ForgetCinematic(const gcCinematic* cinematic);
     // The pool instances are made in; null without a game.
@@ -92,6 +114,8 @@ public:
     gcUITextControl* GetTextControl() const { return m_textControl.Get(); }
     gcUITextControl* GetSecondTextControl() const { return m_secondTextControl.Get(); }
     bool IsActive() const { return m_pNextActive != nullptr; }
+    // Stopped and waiting for deletion (see gcDeferDelete).
+    bool IsDeletePending() const { return m_bDeletePending; }
     // The next instance of the active ring (back to s_pFirstActive at the end).
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
     // The next instance of the same cinematic's ring.
@@ -190,6 +214,8 @@ private:
     // last updated the instance, and the queue of instances deleted once the update returns.
     unsigned int m_nRun = 0;
     unsigned int m_nWalkMark = 0;
+    // The StopRuns call that is to stop this instance; 0 for none.
+    unsigned int m_nStopMark = 0;
     bool m_bDeletePending = false;
     gcCinematicInstance* m_pNextPending = nullptr;
 
@@ -198,6 +224,7 @@ private:
 
     static int s_nUpdateDepth;
     static unsigned int s_nWalkMark;
+    static unsigned int s_nStopMark;
     static gcCinematicInstance* s_pWalkNext;
     static gcCinematicInstance* s_pFirstPending;
 };

@@ -803,6 +803,9 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
         cinematic = current != nullptr ? current->GetCinematic() : nullptr;
     }
+    // The statements the run and its subtitle dialog run may stop the run between its updates: it is
+    // deleted only after the movie, so that the loop can see that and let it go.
+    const gcCinematicInstance::gcDeferDelete deferDelete;
     gcCinematicInstance* instance = nullptr;
     if (cinematic != nullptr && gcMap::Get() != nullptr) {
         instance = gcMap::Get()->PlayCinematic(cinematic, cinematicHandle, startTime, false);
@@ -822,6 +825,9 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
                       eInputKeyboard::s_state.m_keys[eInputKeyboard::kSkipMovie].m_pressed ||
                       eInputMouse::s_state.m_buttons[0].m_pressed;
         }
+        if (instance != nullptr && instance->IsDeletePending()) {
+            instance = nullptr;
+        }
         if (instance != nullptr) {
             if (instance->Update(time)) {
                 if (gcUIDialog* dialog = OpenSubtitleDialog()) {
@@ -833,7 +839,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         }
     }
 
-    if (instance != nullptr) {
+    if (instance != nullptr && !instance->IsDeletePending()) {
         instance->Stop(true);
     }
     if (streamed && gcMap::Get() != nullptr) {

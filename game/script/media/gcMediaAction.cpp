@@ -54,30 +54,7 @@ gcStreamedCinematicConfig* gcMediaAction::GetConfigEntry(const cBase* action, co
     return configGroup != nullptr ? configGroup->GetEntry(e) : nullptr;
 }
 
-namespace {
-
-gcCinematicInstance* FindRun(const gcCinematic* cinematic, const cHandle& initiator, bool anyInitiator)
-{
-    gcCinematicInstance* first = gcCinematicInstance::s_pFirstActive;
-    gcCinematicInstance* instance = first;
-    while (instance != nullptr) {
-        if (instance->GetCinematic() == cinematic && (anyInitiator || instance->GetInitiator() == initiator)) {
-            return instance;
-        }
-        instance = instance->GetNextActive();
-        if (instance == first) {
-            break;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void gcMediaAction::StopCinematic(const gcCinematic* cinematic, const cHandle& initiator)
 {
-    // A run leaves the active ring as it stops, so each pass finds the next one.
-    while (gcCinematicInstance* instance = FindRun(cinematic, initiator, initiator.Get() == nullptr)) {
-        instance->Stop(true);
-    }
+    gcCinematicInstance::StopRuns(cinematic, initiator, initiator.Get() == nullptr);
 }

@@ -165,6 +165,13 @@ void gcTableTemplate::Query(const cBaseArrayT<gcValue*>& columns, const cBaseArr
     if (n == 0) {
         return;
     }
+    // The filters, the compare event and the key values may query this table again, and that query
+    // leaves its own rows here: this one builds its rows apart (the positions it does not fill keep
+    // their earlier contents) and leaves them in the table when it is done.
+    cArray<int> order(m_rowOrder);
+    if (order.GetSize() != n) {
+        return;
+    }
 
     // The events see the running frame's parameters with this table as their second object.
     gcEventParams params;
@@ -172,23 +179,19 @@ void gcTableTemplate::Query(const cBaseArrayT<gcValue*>& columns, const cBaseArr
         params = *running;
     }
     params.pObject[1] = this;
-    m_nVisibleRows = 0;
+    int visible = 0;
 
     if (rowFilter.GetStatements().IsEmpty()) {
         for (int r = 0; r < n; ++r) {
-            m_rowOrder[r] = r;
+            order[r] = r;
         }
-        m_nVisibleRows = n;
+        visible = n;
     } else {
-        // The rows kept are counted here, not in the table: a filter may query this table again,
-        // which leaves its own count there, and this query's rows must still go from the front.
-        int kept = 0;
         for (int r = 0; r < n; ++r) {
             // A result that is not a number keeps the row too.
             if (gcTableTemplateRowCompare::RunEvent(rowFilter, params, r) != 0.0f) {
-                m_rowOrder[kept++] = r;
+                order[visible++] = r;
             }
-            m_nVisibleRows = kept;
         }
     }
 
@@ -209,19 +212,27 @@ void gcTableTemplate::Query(const cBaseArrayT<gcValue*>& columns, const cBaseArr
         compareRows.AddKey(slot, sign);
     }
 
-    if (m_nVisibleRows >= 2) {
-        int* rows = m_rowOrder.GetData();
-        cShortSort<int, gcTableTemplateRowCompare>(rows, rows + m_nVisibleRows - 1, compareRows);
+    if (visible >= 2) {
+        int* rows = order.GetData();
+        cShortSort<int, gcTableTemplateRowCompare>(rows, rows + visible - 1, compareRows);
     }
 
     if (!resultFilter.GetStatements().IsEmpty()) {
         int kept = 0;
-        for (int p = 0; p < m_nVisibleRows; ++p) {
-            const int r = m_rowOrder[p];
+        for (int p = 0; p < visible; ++p) {
+            const int r = order[p];
             if (gcTableTemplateRowCompare::RunEvent(resultFilter, params, r) != 0.0f) {
-                m_rowOrder[kept++] = r;
+                order[kept++] = r;
             }
         }
-        m_nVisibleRows = kept;
+        visible = kept;
+    }
+
+    // A table read again meanwhile has rows this result does not describe.
+    if (m_rowOrder.GetSize() == n) {
+        for (int i = 0; i < n; ++i) {
+            m_rowOrder[i] = order[i];
+        }
+        m_nVisibleRows = visible;
     }
 }

@@ -6,11 +6,15 @@
 #include "engine/platform/audio/eAudioChannel.h"
 #include "engine/platform/audio/eSoundData.h"
 #include "engine/platform/audio/eSoundDataGroup.h"
+#include "engine/platform/input/eInputKeyboard.h"
+#include "engine/platform/media/eMovie.h"
+#include "engine/render/video/eVideoPlatform.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicEvent.h"
 #include "game/cinematic/gcCinematicInstance.h"
 #include "game/cinematic/gcExternalCinematic.h"
 #include "game/cinematic/gcStreamedCinematicConfig.h"
+#include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/entity/relationships/gcObjectRelationship.h"
 #include "game/core/gcRegion.h"
@@ -18,11 +22,17 @@
 #include "game/script/media/gcDoPlay2dSound.h"
 #include "game/script/media/gcDoPlayCinematic.h"
 #include "game/script/media/gcDoPlayMovie.h"
+#include "game/script/media/gcMediaAction.h"
 #include "game/script/tests/EntityActionTest.h"
+#include "game/script/tests/ScriptTestClasses.h"
 #include "net/gcMsgPlayMovie.h"
 #include "net/gcNetGame.h"
+#include "platform/gx/GXControl.h"
 #include "platform/movie/THPControl.h"
 #include "platform/os/StandInRecord.h"
+#include "platform/settings/SCControl.h"
+#include "platform/vi/VI.h"
+#include "platform/vi/VIControl.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
 #include "tools/testsupport/NetTestSupport.h"
 
@@ -271,6 +281,128 @@ TEST_F(gcMediaActionTest, StopEndsTheInitiatorsRunsOrWithNoInitiatorEveryRunOfTh
                                          {other, cHandle(a), cHandle()}}));
     Cinematic(gcDoPlayCinematic::kStop, cinematic, false)->Evaluate();
     EXPECT_EQ(Runs(), (std::vector<tRun>{{other, cHandle(a), cHandle()}}));
+}
+
+TEST_F(gcMediaActionTest, AStopEndsTheRunsPlayingWhenItBeganThoughTheirEndedStatementsPlayTheCinematicAgain)
+{
+    // A cinematic that loops by playing itself again when it ends: the stop ends the run that plays now,
+    // and the run its ended statements start plays on instead of being stopped in turn without end.
+    gcCinematic* cinematic = MakeCinematic();
+    cinematic->m_onEnded.GetStatements().Append(new (cMemPool::GetPoolFromPtr(cinematic)) tHook(cinematic));
+    int ended = 0;
+    tHook::s_hook = [&](const tHook*) {
+        // Bounded here, so that a stop chasing the new runs ends too.
+        if (++ended < 20) {
+            const cHandle initiator(dcast<cObject*>(gcEvent::GetCurParams()->pObject[0]));
+            gcMap::Get()->PlayCinematic(cinematic, initiator, 0.0f, false);
+        }
+        return 1.0f;
+    };
+    gcEntity* a = Prop();
+    gcMap::Get()->PlayCinematic(cinematic, cHandle(a), 0.0f, true);
+
+    EntityActionScene::Run run;
+    run.params.pObject[0] = a;
+    Cinematic(gcDoPlayCinematic::kStop, cinematic, true)->Evaluate();
+    tHook::s_hook = nullptr;
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(Runs(), (std::vector<tRun>{{cinematic, cHandle(a), cHandle()}}));
+}
+
+TEST_F(gcMediaActionTest, AStopAlsoEndsAReplayChainedBehindARunButNotAnotherSuccessor)
+{
+    gcCinematic* cinematic = MakeCinematic();
+    gcCinematic* other = MakeCinematic();
+    gcEntity* a = Prop();
+    gcEntity* b = Prop();
+    // A replay of the cinematic is chained behind a's run, another cinematic behind b's.
+    const std::pair<gcEntity*, gcCinematic*> kPlays[] = {{a, cinematic}, {a, cinematic}, {b, cinematic}, {b, other}};
+    for (const auto& [initiator, played] : kPlays) {
+        gcMap::Get()->PlayCinematic(played, cHandle(initiator), 0.0f, false);
+    }
+    ASSERT_EQ(Runs(), (std::vector<tRun>{{cinematic, cHandle(a), cHandle(cinematic)},
+                                         {cinematic, cHandle(b), cHandle(other)}}));
+    Cinematic(gcDoPlayCinematic::kStop, cinematic, false)->Evaluate();
+    EXPECT_EQ(Runs(), (std::vector<tRun>{{other, cHandle(b), cHandle()}}));
+}
+
+TEST_F(gcMediaActionTest, ARunThatItsStartedStatementsStopIsNotHandedBack)
+{
+    // The game's started statements stop every run of the cinematic: the new run is gone when the play
+    // returns, and the caller (a movie keeps and updates its accompanying run) is handed none.
+    gcCinematic* cinematic = MakeCinematic();
+    gcEvent& started = gcGame::s_pGame->GetEvent(gcGame::kEventCinematicStarted);
+    started.GetStatements().Append(new (cMemPool::GetPoolFromPtr(cinematic)) tHook(cinematic));
+    int runs = 0;
+    tHook::s_hook = [&](const tHook*) {
+        ++runs;
+        gcMediaAction::StopCinematic(cinematic, cHandle());
+        return 1.0f;
+    };
+    EXPECT_EQ(gcMap::Get()->PlayCinematic(cinematic, cHandle(), 0.0f, false), nullptr);
+    tHook::s_hook = nullptr;
+    started.GetStatements().DeleteExpressions();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(gcMediaActionTest, AMoviesRunStoppedBetweenItsUpdatesIsLetGo)
+{
+    // The statements of the subtitle dialog, which the movie updates after the run every frame, may
+    // stop the run (a confirm that skips the cinematic): the movie lets it go and plays on to its end.
+    // The movie plays into the video layer's copy buffer.
+    struct tVideo
+    {
+        tVideo()
+        {
+            platform::vi::Reset();
+            platform::gx::Reset();
+            platform::gx::SetRasterizing(false);
+            platform::settings::SetEuRgb60Mode(1);
+            platform::vi::SetTvFormat(VI_EURGB60);
+            ok = eVideoPlatform::Preinitialize();
+        }
+        ~tVideo()
+        {
+            eMovie::SetDrawCallback(nullptr);
+            eVideoPlatform::Uninitialize();
+            platform::settings::Reset();
+        }
+        bool ok = false;
+    } video;
+    ASSERT_TRUE(video.ok);
+    const std::vector<unsigned char> bytes = platform::movie::MovieFile(64, 32, 30);
+    ASSERT_TRUE(m_disc.Write("Movies/Intro.thp", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+
+    gcCinematic* cinematic = MakeCinematic();
+    snowtools::PlayMovieData d;
+    d.name = "Intro";
+    d.skippable = false;
+    d.mode = gcDoPlayMovie::kCinematic;
+    gcDoPlayMovie* movie = Read<gcDoPlayMovie>(snowtools::PlayMovieObject(d));
+    ASSERT_NE(movie, nullptr);
+    movie->m_cinematic = cHandle(cinematic);
+
+    // Stands in for those statements, in the input update of the fifth frame: they stop the run and
+    // start another cinematic, whose run the movie must leave alone.
+    static gcCinematic* s_stopped = nullptr;
+    static gcCinematic* s_started = nullptr;
+    static int s_frames = 0;
+    gcCinematic* other = MakeCinematic();
+    s_stopped = cinematic;
+    s_started = other;
+    s_frames = 0;
+    eInputKeyboard::s_pHostFeed = [] {
+        if (++s_frames == 5) {
+            gcMediaAction::StopCinematic(s_stopped, cHandle());
+            gcMap::Get()->PlayCinematic(s_started, cHandle(), 0.0f, true);
+        }
+    };
+    EXPECT_EQ(movie->Evaluate(), 0.0f);
+    eInputKeyboard::s_pHostFeed = nullptr;
+    EXPECT_GT(s_frames, 5);
+    EXPECT_EQ(gcDoPlayMovie::s_nLastResult, 1);
+    EXPECT_EQ(Runs(), (std::vector<tRun>{{other, cHandle(), cHandle()}}));
 }
 
 TEST_F(gcMediaActionTest, ExternalCinematicsPlayAndStopTheCinematicTheyEmbed)

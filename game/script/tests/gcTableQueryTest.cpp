@@ -185,6 +185,49 @@ TEST_F(gcTableQueryTest, AQueryInsideAFilterLeavesTheOuterResultInTheTable)
     EXPECT_EQ(Order(*table), (std::vector<int>{2, 1, 0}));
 }
 
+TEST_F(gcTableQueryTest, AQueryInsideAFilterDoesNotChangeTheRowsTheOuterQueryKeeps)
+{
+    // A filter that queries the table it filters, in another order: the outer query's result is the
+    // one it gives without that inner query, not a mix of its rows and the inner query's.
+    gcTableTemplate* table = Bytes(1, {9, 8, 7});
+    bool nested = false;
+    std::vector<int> alone;
+
+    // The row filter drops row 1 and queries at that row.
+    gcEvent* rowFilter = HookEvent([&](const gcEventStackData& data, const gcEventParams&) {
+        if (data.fArg[0] != 1.0f) {
+            return 1.0f;
+        }
+        if (nested) {
+            Query(*table, Keys({0}, {1}));
+        }
+        return 0.0f;
+    });
+    Query(*table, Keys({}, {}), rowFilter);
+    alone = Order(*table);
+    ASSERT_EQ(alone.size(), 2u);
+    nested = true;
+    Query(*table, Keys({}, {}), rowFilter);
+    EXPECT_EQ(Order(*table), alone);
+
+    // The result filter keeps every sorted row and queries at the first one.
+    bool first = true;
+    gcEvent* resultFilter = HookEvent([&](const gcEventStackData&, const gcEventParams&) {
+        if (nested && first) {
+            first = false;
+            Query(*table, Keys({}, {}));
+        }
+        return 1.0f;
+    });
+    nested = false;
+    Query(*table, Keys({0}, {1}), nullptr, resultFilter);
+    alone = Order(*table);
+    ASSERT_EQ(alone, (std::vector<int>{2, 1, 0}));
+    nested = true;
+    Query(*table, Keys({0}, {1}), nullptr, resultFilter);
+    EXPECT_EQ(Order(*table), alone);
+}
+
 TEST_F(gcTableQueryTest, ResultFilterRunsOnTheSortedRows)
 {
     gcTableTemplate* table = Bytes(1, {9, 8, 7, 6, 5});

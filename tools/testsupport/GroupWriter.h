@@ -33,4 +33,13 @@ inline std::size_t WriteGroupWithObjectData(ChunkFileWriter& w)
     return lead;
 }
 
+// A data file whose one group record lists an object whose data claims an end past the group's
+// record, up to the end of the file; the caller reads it as a group that must fail at its own end.
+inline void WriteGroupRunningPastItsRecord(ChunkFileWriter& w)
+{
+    w.Header();
+    const std::size_t lead = WriteGroupWithObjectData(w);
+    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() + 4));
+}
+
 } // namespace snowtools

@@ -392,9 +392,7 @@ TEST_F(eResourceGroupReadTest, AGroupWhoseObjectDataRunsPastItsRecordFailsAtItsE
     // The listed object's data claims an end past the group's record, up to the end of the file:
     // the group fails and leaves the file at its own end.
     snowtools::ChunkFileWriter w;
-    w.Header();
-    const std::size_t lead = snowtools::WriteGroupWithObjectData(w);
-    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() + 4));
+    snowtools::WriteGroupRunningPastItsRecord(w);
     cDynamicMemPool pool("Material group", 0x8000, 0);
     eMaterialGroup group(nullptr);
     EXPECT_FALSE(ReadMarked(group, w, &pool, false));

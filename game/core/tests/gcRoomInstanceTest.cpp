@@ -15,6 +15,17 @@
 
 namespace {
 
+// The instance's base record: the named object's blocks, naming it "Hall".
+void WriteNamedBase(snowtools::ChunkFileWriter& w)
+{
+    w.BeginBlock(2);
+    w.BeginBlock(1);
+    w.Name("Hall");
+    w.EndBlock();
+    w.U16(0);
+    w.EndBlock();
+}
+
 class gcRoomInstanceTest : public DataFileTest
 {
 protected:
@@ -100,12 +111,7 @@ TEST_F(gcRoomInstanceTest, ReadsItsRecordAndAppliesIt)
         snowtools::ChunkFileWriter w;
         w.BeginFile();
         w.BeginBlock(version);
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.Name("Hall");
-        w.EndBlock();
-        w.U16(0);
-        w.EndBlock();
+        WriteNamedBase(w);
         for (int i = 0; i < 2; ++i) { // null room and environment references
             w.S16(-1);
             w.S16(1);
@@ -138,12 +144,7 @@ TEST_F(gcRoomInstanceTest, AnEventRunningPastTheRecordCostsOnlyTheInstance)
     snowtools::ChunkFileWriter w;
     w.BeginFile();
     w.BeginBlock(1);
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name("Hall");
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
+    WriteNamedBase(w);
     for (int i = 0; i < 2; ++i) {
         w.S16(-1);
         w.S16(1);
@@ -205,12 +206,7 @@ TEST_F(gcRoomInstanceTest, ReferencesOfAnotherClassReadAsNone)
         snowtools::ChunkFileWriter w;
         w.BeginFile();
         w.BeginBlock(1);
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.Name("Hall");
-        w.EndBlock();
-        w.U16(0);
-        w.EndBlock();
+        WriteNamedBase(w);
         reference(w, *c.room);
         reference(w, *c.environment);
         for (int i = 0; i < 2; ++i) {

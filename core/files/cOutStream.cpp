@@ -140,14 +140,30 @@ int cOutStream::ToFixed(float value, int fracBits)
     // every value an int holds. In single precision the half is lost from 2^23 up, so a tie goes to
     // even and odd steps round a step away from zero.
     const double scaled = static_cast<double>(value) * static_cast<double>(1u << fracBits);
-    // Saturates like the console's conversion; out-of-range values then lose their upper bits.
+    // Saturates like the console's conversion.
     return cSaturateCast<int>(scaled >= 0.0 ? scaled + 0.5 : scaled - 0.5);
+}
+
+int cOutStream::FitFixed(float value, int intBits, int fracBits)
+{
+    const int n = ToFixed(value, fracBits);
+    const int bits = ClampWidth(intBits + ClampFraction(fracBits));
+    if (bits >= 32) {
+        return n;
+    }
+    if (bits == 0) {
+        return 0;
+    }
+    const int highest = static_cast<int>((1LL << (bits - 1)) - 1);
+    const int lowest = -highest - 1;
+    return n < lowest ? lowest : (n > highest ? highest : n);
 }
 
 void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
 {
     fracBits = ClampFraction(fracBits);
     const int n = ToFixed(value, fracBits);
+    // 1.0 keeps its exact short form even where the field itself cannot hold it (1.10 weights).
     if (compact) {
         const int at = m_position;
         const long long one = 1ll << fracBits;
@@ -161,7 +177,7 @@ void cOutStream::Write(float value, int intBits, int fracBits, bool compact)
             StoreBits(at, 0u, 1);
         }
     }
-    Write(n, intBits + fracBits, false);
+    Write(FitFixed(value, intBits, fracBits), intBits + fracBits, false);
 }
 
 void cOutStream::WriteRaw(int count, const void* source)

@@ -21,11 +21,16 @@ public:
     static bool FitsSigned(int value, int bits);
     // The 32 bits of value; with compact, 0.0 and 1.0 take two bits and others a flag bit more.
     void Write(float value, bool compact);
-    // Fixed point: value x 2^fracBits rounded half away from zero, in intBits + fracBits signed bits.
+    // Fixed point: value x 2^fracBits rounded half away from zero, in intBits + fracBits signed bits; a
+    // value beyond the field goes as the field's nearest end (FitFixed).
     void Write(float value, int intBits, int fracBits, bool compact);
-    // The integer a fixed-point field of fracBits fraction bits holds for value before its upper bits
-    // are cut: value x 2^fracBits rounded half away from zero, saturated to the int range (NaN gives 0).
+    // value x 2^fracBits rounded half away from zero, saturated to the int range (NaN gives 0).
     static int ToFixed(float value, int fracBits);
+    // The integer a signed fixed-point field of intBits + fracBits bits stores for value: ToFixed, held to
+    // the field's range. Cutting the upper bits instead would hand the reader another magnitude, often of
+    // the other sign (a time scale of 5 in 3.8 bits reads back as -3). The compact form still gives 0.0
+    // and 1.0 exactly.
+    static int FitFixed(float value, int intBits, int fracBits);
     // Aligns to the next byte and copies count bytes as they lie in memory.
     void WriteRaw(int count, const void* source);
 

@@ -219,9 +219,15 @@ TEST(cBitStream, FixedPointEncoding)
         {1.0f / 2048.0f, 14, 10, false, 24, 1u, 1.0f / 1024.0f}, // 0.5 of a step rounds away from zero
         {-1.0f / 2048.0f, 14, 10, false, 24, 0xFFFFFFu, -1.0f / 1024.0f},
         {0.4f / 1024.0f, 14, 10, false, 24, 0u, 0.0f},
-        {-1.5f, 2, 10, true, 13, (0xA00u) << 1, -1.5f},            // weight field: -1536 in 12 bits
-        {8.0f, 2, 2, false, 4, 0u, 0.0f},                          // 32 does not fit: upper bits lost
-        {1.0e10f, 17, 11, false, 28, 0xFFFFFFFu, -1.0f / 2048.0f}, // saturates, then keeps its low bits
+        {-1.5f, 2, 10, true, 13, (0xA00u) << 1, -1.5f}, // weight field: -1536 in 12 bits
+        // Beyond the field: its nearest end, never the other value (or sign) the low bits would name.
+        {8.0f, 2, 2, false, 4, 7u, 1.75f},
+        {-8.0f, 2, 2, false, 4, 8u, -2.0f},
+        {5.0f, 3, 8, true, 12, 1023u << 1, 1023.0f / 256.0f},             // a time scale of 5
+        {1.5f, 1, 10, true, 12, 1023u << 1, 1023.0f / 1024.0f},           // a weight of 1.5
+        {1.0f, 1, 10, true, 2, 0b01u, 1.0f},                              // 1.0 keeps its short form
+        {1.0e10f, 17, 11, false, 28, 0x7FFFFFFu, 134217727.0f / 2048.0f}, // saturated to the field
+        {-1.0e10f, 17, 11, false, 28, 0x8000000u, -65536.0f},
     };
     for (const Case& c : cases) {
         unsigned char buffer[8] = {};
@@ -286,7 +292,8 @@ TEST(cBitStream, FixedPointRoundsHalvesAwayFromZeroAtEveryMagnitude)
         {8192.0f - 3 * kStep, 8192.0f - 3 * kStep},
         {-8192.0f + kStep, -8192.0f + kStep},
         {-8192.0f, -8192.0f},
-        {8192.0f, -8192.0f}, // one past the field wraps
+        {8192.0f, 8192.0f - kStep}, // one past the field keeps to its end
+        {-8192.0f - kStep, -8192.0f},
         {1234.0f + kStep / 2, 1234.0f + kStep},
         {-1234.0f - kStep / 2, -1234.0f - kStep},
     };

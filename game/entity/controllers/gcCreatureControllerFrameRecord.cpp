@@ -20,13 +20,7 @@ constexpr int kScaleFrac = 8;
 // The value a reader of a fixed-point field of intBits + fracBits gets back for value.
 float AsWritten(float value, int intBits, int fracBits)
 {
-    const int n = cOutStream::ToFixed(value, fracBits);
-    const int bits = intBits + fracBits;
-    unsigned int raw = static_cast<unsigned int>(n) & ((1u << bits) - 1u);
-    if ((raw & (1u << (bits - 1))) != 0) {
-        raw |= ~((1u << bits) - 1u);
-    }
-    return std::ldexp(static_cast<float>(static_cast<int>(raw)), -fracBits);
+    return std::ldexp(static_cast<float>(cOutStream::FitFixed(value, intBits, fracBits)), -fracBits);
 }
 
 } // namespace

@@ -292,7 +292,7 @@ TEST_F(gcEntityReplicationTest, ANonPrimaryControllerWritesOneZeroBitUnlessForce
     }
 }
 
-TEST_F(gcEntityReplicationTest, MovementStreamWrapsAndRoundsLikeItsFixedPointForms)
+TEST_F(gcEntityReplicationTest, MovementStreamHoldsAndRoundsLikeItsFixedPointForms)
 {
     struct Case
     {
@@ -304,7 +304,7 @@ TEST_F(gcEntityReplicationTest, MovementStreamWrapsAndRoundsLikeItsFixedPointFor
         float readVx;
     };
     const Case cases[] = {
-        {8192.0f, 0.0f, 0.0f, -8192.0f, 0.0f, 0.0f},
+        {8192.0f, 0.0f, 0.0f, 8191.99951171875f, 0.0f, 0.0f}, // one past the field: its end
         {-8192.0f, 1.0f, 0.0004f, -8192.0f, 1.0f, 0.0f},
         {12.5f, 0.125f, 3.0f, 12.5f, 0.25f, 3.0f},
         // The largest position and an odd step above 4096, where a step is the float's own precision.
@@ -803,6 +803,42 @@ TEST_F(gcEntityReplicationTest, ASaveWriteRestoresEveryBlockIntoAFreshEntity)
     update.SetNetStream(&net, 0, true, false);
     loose->Replicate(&update);
     EXPECT_EQ(net.GetPosition(), 0);
+}
+
+TEST_F(gcEntityReplicationTest, ValuesBeyondTheirFieldsComeBackAsTheFieldsNearestValue)
+{
+    // Scripts may set these past what their fixed-point fields hold; a save or a peer must not get them
+    // back with another magnitude or sign (a time scale of 5 as -3, a variable of 70000 as -61072).
+    const struct
+    {
+        float timeScale, lookAhead, variable;
+        float timeScaleBack, lookAheadBack, variableBack;
+    } cases[] = {
+        {5.0f, 5.0f, 70000.0f, 1023.0f / 256.0f, 4095.0f / 1024.0f, 134217727.0f / 2048.0f},
+        {200.0f, -5.0f, -70000.0f, 1023.0f / 256.0f, -4.0f, -65536.0f},
+        {0.5f, 2.5f, -4.5f, 0.5f, 2.5f, -4.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeScale);
+        gcEntity* from = MakeEntity();
+        from->GetCommonControllerState()->m_fTimeScale = c.timeScale;
+        from->GetCommonControllerState()->m_fPathLookAheadTime = c.lookAhead;
+        from->GetVariables()[0][1] = c.variable;
+
+        cOutStream out(m_buffer, sizeof(m_buffer));
+        gcReplicationVisitor save(&out);
+        from->Replicate(&save);
+        ASSERT_FALSE(out.HasOverflowed());
+
+        gcEntity* to = MakeEntity();
+        cInStream in(m_buffer, out.GetByteSize());
+        gcReplicationVisitor load(&in);
+        to->Replicate(&load);
+        EXPECT_FALSE(load.m_bRefused);
+        EXPECT_EQ(to->GetCommonControllerState()->m_fTimeScale, c.timeScaleBack);
+        EXPECT_EQ(to->GetCommonControllerState()->m_fPathLookAheadTime, c.lookAheadBack);
+        EXPECT_EQ(to->GetVariables()[0][1], c.variableBack);
+    }
 }
 
 TEST_F(gcEntityReplicationTest, PeerDataNamingACycleOrAMissingNodeIsNotTaken)

@@ -714,9 +714,11 @@ TEST_F(gcNonPlayerControllersTest, TheFlyerRecordCarriesTravelAnglesOnlyForAScal
         float read;
         float travel;
     } cases[] = {
-        {0.0f, kHead + 2, 0.0f, 33.0f},           {0.001f, kHead + 2, 0.0f, 33.0f}, // rounds to 0 as written
-        {8.0f, kHead + 12, 0.0f, 33.0f},                                            // wraps to 0 as written
-        {1.0f, kHead + 2 + 12 + 12, 1.0f, 90.0f}, {0.5f, kHead + 12 + 12 + 12, 0.5f, 90.0f},
+        {0.0f, kHead + 2, 0.0f, 33.0f},
+        {0.001f, kHead + 2, 0.0f, 33.0f},                      // rounds to 0 as written
+        {8.0f, kHead + 12 + 12 + 12, 1023.0f / 256.0f, 90.0f}, // beyond the field: its largest value
+        {1.0f, kHead + 2 + 12 + 12, 1.0f, 90.0f},
+        {0.5f, kHead + 12 + 12 + 12, 0.5f, 90.0f},
     };
     Common(sender).m_targetOrientation[0] = 90.0f;
     for (const auto& k : cases) {

@@ -99,7 +99,8 @@ void gcValBipedControllerVariable::Set(float x)
         if (eBipedController* p = c->GetBipedPhysics()) {
             p->EnableWallWalk(x != 0.0f);
         }
-    } else if (code == kVerticalMotionScale) {
+    } else if (code == kVerticalMotionScale && !std::isnan(x)) {
+        // Unclamped, but a NaN would carry the entity's height off for good.
         c->m_fVerticalRootMotionScale = x;
     }
 }

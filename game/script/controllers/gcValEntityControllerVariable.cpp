@@ -140,7 +140,10 @@ void gcValEntityControllerVariable::Set(float x)
         }
         break;
     case kMoveSpeed:
-        s->m_fRootMotionScaleTarget = x;
+        // Unclamped, but a NaN would stay in the controller's smoothed scale for good.
+        if (!nan) {
+            s->m_fRootMotionScaleTarget = x;
+        }
         break;
     case kNavMeshTracking:
         s->m_currentNavMeshPos.m_mesh = cHandleT<eNavMesh>();
@@ -168,7 +171,9 @@ void gcValEntityControllerVariable::Set(float x)
         }
         break;
     case kLookAheadTime:
-        s->m_fPathLookAheadTime = x;
+        if (!nan) {
+            s->m_fPathLookAheadTime = x;
+        }
         break;
     default:
         break;

@@ -112,6 +112,8 @@ TEST_F(gcValControllerVariablesTest, ABipedsTimesSpeedsAndScale)
     ASSERT_FALSE(e->IsLocallyControlled());
     Put(Value<gcValBipedControllerVariable>(216, 13), e, -2.0f);
     EXPECT_EQ(biped->m_fVerticalRootMotionScale, -2.0f);
+    Put(Value<gcValBipedControllerVariable>(216, 13), e, std::nanf(""));
+    EXPECT_EQ(biped->m_fVerticalRootMotionScale, -2.0f) << "a NaN is ignored";
     Put(Value<gcValBipedControllerVariable>(216, 9), e, 3.0f);
     Put(Value<gcValBipedControllerVariable>(216, 12), e, 1.0f);
     EXPECT_EQ(biped->m_fVerticalSpeed, -4.5f);

@@ -166,14 +166,16 @@ TEST_F(gcValEntityControllerVariableTest, ANaNNeverReachesTheMotion)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const State& s = Common();
-    const float before[] = {s.m_targetOrientation[0], s.m_targetOrientation[1], s.m_targetOrientation[2],
-                            s.m_fTravelHeading,       s.m_fTravelPitch,         s.m_orientationSmoothing[0]};
-    for (int32_t code : {0, 1, 2, 3, 4, 5, 7, 13}) {
+    const float before[] = {s.m_targetOrientation[0],   s.m_targetOrientation[1], s.m_targetOrientation[2],
+                            s.m_fTravelHeading,         s.m_fTravelPitch,         s.m_orientationSmoothing[0],
+                            s.m_fRootMotionScaleTarget, s.m_fPathLookAheadTime};
+    for (int32_t code : {0, 1, 2, 3, 4, 5, 7, 10, 13, 14}) {
         Put(code, nan);
     }
-    const float after[] = {s.m_targetOrientation[0], s.m_targetOrientation[1], s.m_targetOrientation[2],
-                           s.m_fTravelHeading,       s.m_fTravelPitch,         s.m_orientationSmoothing[0]};
-    for (int i = 0; i < 6; ++i) {
+    const float after[] = {s.m_targetOrientation[0],   s.m_targetOrientation[1], s.m_targetOrientation[2],
+                           s.m_fTravelHeading,         s.m_fTravelPitch,         s.m_orientationSmoothing[0],
+                           s.m_fRootMotionScaleTarget, s.m_fPathLookAheadTime};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(after[i], before[i]) << i;
     }
     EXPECT_EQ(Common().m_fTimeScale, 1.0f);

@@ -378,6 +378,28 @@ TEST_F(WidgetListTest, HidingAndShowingSelectsTheSameItemAgain)
     EXPECT_EQ(list->GetSelectedItem(), reinterpret_cast<void*>(intptr_t{104}));
 }
 
+TEST_F(WidgetListTest, AHiddenListKeepsItsItemThroughItsUpdates)
+{
+    // The group passes its plain update to hidden children too; the detached subscriber has no
+    // selection then, which must not replace the remembered item nor be announced.
+    L* list = MakeList(1, 4, L::kListRowMajor, 6);
+    list->SelectItem(4, false);
+    Note(On(list->GetOwnHandlers(), gcStateMessages::kUIItemSelected), 29);
+    list->Show(false);
+    ASSERT_FALSE(list->GetWidgetFlag(W::kFlagEffectivelyShown));
+    list->Update(cTimeValue(10), gcEventStackData());
+    list->Update(cTimeValue(10), gcEventStackData());
+    EXPECT_EQ(Tags(), TagList{});
+    EXPECT_EQ(list->GetSelectedItem(), reinterpret_cast<void*>(intptr_t{104}));
+    m_items.insert(m_items.begin(), {98, 99});
+    list->Show(true);
+    EXPECT_EQ(list->GetSubscriber()->GetSelection(), 6);
+    EXPECT_EQ(list->GetSelectedItem(), reinterpret_cast<void*>(intptr_t{104}));
+    EXPECT_TRUE(Cell(0, 3, list)->GetWidgetFlag(W::kFlagFocused));
+    list->Update(cTimeValue(10), gcEventStackData());
+    EXPECT_EQ(list->GetSubscriber()->GetSelection(), 6);
+}
+
 TEST_F(WidgetListTest, ConfirmRunsTheCurrentCellForTheSelectedItem)
 {
     L* list = MakeList(1, 4, L::kListRowMajor, 10);

@@ -422,7 +422,9 @@ void gcUIWidgetList::HandleMouse(int pointer)
 void gcUIWidgetList::Update(cTimeValue dt, const gcEventStackData& stack)
 {
     gcUIWidget::Update(dt, stack);
-    if (m_pSubscriber != nullptr) {
+    // Hidden, the subscriber is detached and has forgotten its selection: taking that over would
+    // lose the item that showing the list selects again, and announce a selection of nothing.
+    if (m_pSubscriber != nullptr && GetWidgetFlag(kFlagEffectivelyShown)) {
         SelectItem(m_pSubscriber->GetSelection(), true);
     }
     const float selected = m_pSubscriber != nullptr ? static_cast<float>(m_pSubscriber->GetSelection()) : 0.0f;

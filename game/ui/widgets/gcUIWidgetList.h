@@ -47,8 +47,8 @@ public:
     // cBase: operator= from a widget list; other sources are ignored.
     void AssignCopy(const cBase* source) override;
 
-    // gcUIWidget: the own update, the subscriber's selection applied, the current cell's widgets run
-    // for the selected item, then pointers and, while focused, keys and directions.
+    // gcUIWidget: the own update, the subscriber's selection applied while shown, the current cell's
+    // widgets run for the selected item, then pointers and, while focused, keys and directions.
     void Update(cTimeValue dt, const gcEventStackData& stack) override;
     // gcUIWidget: every visible cell filled with its item, the own update, child effects, the focus
     // back on the current cell.

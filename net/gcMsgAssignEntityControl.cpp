@@ -10,14 +10,15 @@ void gcMsgAssignEntityControl::Write(cOutStream& stream, nwSocketHandle, const n
         return;
     }
     m_entity.Write(stream);
-    stream.Write(m_nOwner, 8, true);
+    // An owner the field cannot hold goes as none, never as the client its low bits would name.
+    stream.WriteSignedOrNone(m_nOwner, kOwnerBits, true);
 }
 
 bool gcMsgAssignEntityControl::ReadFields(cInStream& stream)
 {
     return ReadWhole(stream, [&](gcMsgAssignEntityControl& read) {
         read.m_entity.Read(stream);
-        stream.Read(read.m_nOwner, 8, true);
+        stream.Read(read.m_nOwner, kOwnerBits, true);
     });
 }
 

@@ -8,6 +8,8 @@ class gcMsgAssignEntityControl final : public gcMsgGame<gcMsgAssignEntityControl
 {
 public:
     static constexpr const char* kName = "gcMsgAssignEntityControl";
+    // The owner's signed field.
+    static constexpr int kOwnerBits = 8;
 
     explicit gcMsgAssignEntityControl(const cHandle& entity = cHandle(), int owner = 0)
         : m_entity(entity), m_nOwner(owner)
@@ -15,7 +17,7 @@ public:
     }
 
     cHandle m_entity;
-    // 8 bits signed.
+    // kOwnerBits signed; one the field cannot hold is sent as -1 (none).
     int m_nOwner;
 
     // nwMsg: the fields in wire order.

@@ -262,6 +262,11 @@ TEST_F(gcEntityMessagesTest, ControlIsTakenFromTheServerOnly)
     EXPECT_FALSE(gcEntityMessages::OnAssignControl(toThree, m_second));
     EXPECT_TRUE(gcEntityMessages::OnAssignControl(toThree, m_first));
     EXPECT_EQ(entity->GetNetClientId(), 3);
+    // An owner past the field arrives as none, not as the client its low bits name (260 -> 4).
+    const gcMsgAssignEntityControl tooBig = RoundTrip(gcMsgAssignEntityControl(entity->GetHandle(), 260));
+    EXPECT_EQ(tooBig.m_nOwner, -1);
+    EXPECT_FALSE(gcEntityMessages::OnAssignControl(tooBig, m_first));
+    EXPECT_EQ(entity->GetNetClientId(), 3);
 }
 
 namespace {

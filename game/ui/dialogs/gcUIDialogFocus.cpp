@@ -58,17 +58,26 @@ bool gcUIDialog::FocusControl(cSubHandleT<gcUIWidget> handle)
     }
     gcUIWidget* before = active != nullptr ? active->GetControl(m_focusedControl, 0) : nullptr;
     if (before != nullptr) {
+        const cSubHandleT<gcUIWidget> was = m_focusedControl;
         before->Focus(false, false);
+        // A handler of the loss moved the focus itself and announced it: that move stands, else two
+        // widgets would hold the focused flag.
+        if (m_focusedControl != was) {
+            return m_focusedControl == handle;
+        }
     }
     m_focusedControl = cSubHandleT<gcUIWidget>();
-    bool focused = false;
     if (now != nullptr) {
         m_focusedControl = handle;
         now->Focus(true, false);
-        focused = true;
+        // A handler of the gain passed the focus on and announced that; the change from before is
+        // announced as ending where the focus is now.
+        if (m_focusedControl != handle) {
+            now = active->GetControl(m_focusedControl, 0);
+        }
     }
     OnFocusChanged(now, before);
-    return focused;
+    return now != nullptr && m_focusedControl == handle;
 }
 
 bool gcUIDialog::FocusNextControl(int direction, gcUIWidget* from)

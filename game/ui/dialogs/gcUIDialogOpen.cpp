@@ -206,6 +206,11 @@ bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
     if (stage == 1) {
         const gcValue* seconds = durationValue.Get();
         m_duration = cTimeValue::FromSeconds(seconds != nullptr ? seconds->Evaluate() : 0.0f);
+        // A negative duration ends as none does, at the first update that takes time; kept at zero,
+        // the remaining time cannot run below the lowest tick count as updates take it away.
+        if (m_duration < 0) {
+            m_duration = 0;
+        }
     }
     if (eased) {
         m_nRunTimeFlags |= kRunTransitionEased;

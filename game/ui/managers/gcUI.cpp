@@ -276,11 +276,13 @@ int gcUI::ActualOpenDialog(gcUIDialog* dialog)
     }
     // Moved to the very top, above the stay-on-top dialogs: it is not closed, so it is never queued.
     RemoveAt(index);
+    // On top again before the former focused dialog hears of its loss: a handler of that message may
+    // open dialogs, and must neither push this one a second time nor take the slot it comes back to.
+    m_pDialogs[++m_nTopIndex] = dialog;
     if (focusable && focused != nullptr) {
         focused->OnFocused(false);
     }
-    m_pDialogs[++m_nTopIndex] = dialog;
-    if (focusable) {
+    if (focusable && GetFocusedDialog() == dialog) {
         dialog->OnFocused(true);
     }
     if ((dialog->m_nRunTimeFlags & gcUIDialog::kRunQueuedForFree) != 0 && dialog->m_pFreeQueueUI != nullptr) {

@@ -134,6 +134,51 @@ TEST_F(gcUIDialogFocusTest, FocusControlMovesTheFocusAndAnnouncesIt)
     EXPECT_NE(m_dialog->m_nRunTimeFlags & gcUIDialog::kRunFocusedWhileWaiting, 0u);
 }
 
+TEST_F(gcUIDialogFocusTest, AFocusMovedByAHandlerOfTheLossOrTheGainStands)
+{
+    // Only one widget ever carries the focused flag: the dialog's focused control.
+    auto flagged = [this] {
+        std::vector<int> out;
+        for (std::size_t i = 0; i < m_w.size(); ++i) {
+            if (m_w[i]->GetWidgetFlag(gcUIWidget::kFlagFocused)) {
+                out.push_back(static_cast<int>(i));
+            }
+        }
+        return out;
+    };
+
+    // Widget 0's unfocused handler sends the focus to widget 3 while the focus moves to widget 1.
+    OpenRow(4);
+    Place(0);
+    tNote* leave = Note(On(m_w[0]->GetOwnHandlers(), Msg::kUIUnfocused), 25);
+    leave->m_do = [this] { m_dialog->FocusControl(m_w[3]->GetHandle()); };
+    NoteFocusChanged();
+    EXPECT_FALSE(m_dialog->FocusControl(m_w[1]->GetHandle()));
+    EXPECT_EQ(Focused(), 3);
+    EXPECT_EQ(flagged(), (std::vector<int>{3}));
+    // One announcement, of the move that stands.
+    const TagList tags = Tags();
+    EXPECT_EQ(tags, (TagList{25, 28}));
+
+    // Widget 1's focused handler passes the focus on to widget 2 as it takes it from widget 3.
+    leave->m_do = nullptr;
+    tNote* gain = Note(On(m_w[1]->GetOwnHandlers(), Msg::kUIFocused), 24);
+    gain->m_do = [this] { m_dialog->FocusControl(m_w[2]->GetHandle()); };
+    tNote::s_log.clear();
+    EXPECT_FALSE(m_dialog->FocusControl(m_w[1]->GetHandle()));
+    EXPECT_EQ(Focused(), 2);
+    EXPECT_EQ(flagged(), (std::vector<int>{2}));
+    // The last announcement names where the focus is, the control it came from settles, and the
+    // control passed over plays no focus effect.
+    ASSERT_FALSE(tNote::s_log.empty());
+    EXPECT_EQ(tNote::s_log.back().tag, 28);
+    EXPECT_EQ(tNote::s_log.back().object2, m_w[2]);
+    EXPECT_EQ(tNote::s_log.back().object3, m_w[3]);
+    EXPECT_EQ(m_w[3]->m_effect, gcUIWidget::kEffectSettle);
+    EXPECT_NE(m_w[1]->m_effect, gcUIWidget::kEffectFocusPulse);
+    EXPECT_EQ(m_w[2]->m_effect, gcUIWidget::kEffectFocusPulse);
+}
+
 TEST_F(gcUIDialogFocusTest, FocusNextControlWalksPastUnfocusableNeighbours)
 {
     struct Case

@@ -139,4 +139,25 @@ TEST_F(gcUIDialogTransitionTest, AShowingFadeKeepsTheDialogHiddenUntilTheScreenI
     EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
 }
 
+TEST_F(gcUIDialogTransitionTest, ANegativeDurationEndsAtTheFirstUpdateLikeNone)
+{
+    // A duration far below zero saturates to the lowest tick count; it must not run the remaining
+    // time past it. Every kind finishes at the first update that takes time, as with no duration.
+    for (const int kind : {int(D::kTransitionOpacity), int(D::kTransitionFade)}) {
+        for (const float seconds : {-1.0f, -1.0e9f}) {
+            gcUIDialog* dialog = Make(static_cast<unsigned char>(kind), 0.0f);
+            static_cast<gcValNumber*>(dialog->m_durationValue.Get())->SetValue(seconds);
+            ASSERT_TRUE(Open(dialog));
+            EXPECT_GE(dialog->m_remainingTime, 0) << kind << " " << seconds;
+            for (int i = 0; i < 3 && dialog->m_nTransitionStage != 0; ++i) {
+                dialog->Update(1);
+            }
+            EXPECT_EQ(dialog->m_nTransitionStage, 0) << kind << " " << seconds;
+            EXPECT_FALSE(Hidden(dialog)) << kind << " " << seconds;
+            EXPECT_EQ(dialog->m_progress, 1.0f) << kind << " " << seconds;
+            ASSERT_TRUE(m_ui.CloseDialog(dialog, nullptr, nullptr, false));
+        }
+    }
+}
+
 } // namespace

@@ -556,6 +556,36 @@ TEST_F(gcUIDialogDrawTest, TheFrameFillsTheRectangleOrTakesTheDialogsSizeNeverBe
     EXPECT_EQ(inner.x, -50.0f);
 }
 
+TEST_F(gcUIDialogDrawTest, ABorderHoldsTheContentBetweenItsRowsLaidFromTheBottom)
+{
+    // The border's top row 10 high, its bottom row 30: the content sits on the bottom row and
+    // reaches up to the top row, which the border draws at the frame's top.
+    gcUIDialog* dialog = MakeDialog("Bordered");
+    tWidget* widget = AddWidget(dialog);
+    widget->m_content = mVec2(100.0f, 50.0f);
+    ASSERT_EQ(Open(dialog), dialog);
+    dialog->m_nFlags = gcUIDialog::kFlagBorder;
+    ASSERT_TRUE(dialog->m_borderSprites.SetSize(9, cHandleT<eSprite>()));
+    dialog->m_borderSprites[0] = SpriteOf(0xFF0000);
+    m_sprites.back()->m_size = mVec2(20.0f, 10.0f);
+    dialog->m_borderSprites[6] = SpriteOf(0x00FF00);
+    m_sprites.back()->m_size = mVec2(20.0f, 30.0f);
+    eCamera screen;
+    eRect unused;
+    Screen(&screen, &unused);
+    eRect frame;
+    eRect inner;
+    dialog->GetScreenPosAndSize(&screen, eRect(-320.0f, -240.0f, 640.0f, 480.0f), gcUIWidget::kLayoutMeasureText,
+                                &frame, &inner);
+    EXPECT_EQ(frame.x, -60.0f);
+    EXPECT_EQ(frame.y, -45.0f);
+    EXPECT_EQ(frame.width, 120.0f);
+    EXPECT_EQ(frame.height, 90.0f);
+    EXPECT_EQ(inner.x, -40.0f);
+    EXPECT_EQ(inner.y, -15.0f) << "above the bottom row";
+    EXPECT_EQ(frame.y + frame.height - (inner.y + inner.height), 10.0f) << "below the top row";
+}
+
 TEST_F(gcUIDialogDrawTest, TheBackgroundGridPutsItsLastArrayRowAtTheBottom)
 {
     gcUIDialog* dialog = MakeDialog("Grid");

@@ -3,6 +3,7 @@
 
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
+#include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/tests/UITestSupport.h"
 #include "tools/testsupport/TestNames.h"
@@ -128,6 +129,41 @@ TEST_F(gcUIStackTest, PlacementStayOnTopUnfocusableAndReopening)
     EXPECT_EQ(m_ui.GetDialog(0), quiet);
     EXPECT_EQ(m_ui.GetFocusedDialog(), a);
     EXPECT_EQ(a->m_nFocusLosses, aLosses) << "an unfocusable newcomer takes nothing";
+}
+
+TEST_F(gcUIStackTest, AFocusLossHandlerThatOpensDialogsFindsTheRaisedDialogInPlace)
+{
+    // F's handler of its focus loss opens D, the dialog being raised above F: D is on top once.
+    gcUIDialog* d = Make("D");
+    gcUIDialog* f = Make("F");
+    ASSERT_EQ(Open(d), d);
+    ASSERT_EQ(Open(f), f);
+    tNote* lost = Note(On(f->GetOwnHandlers(), gcStateMessages::kUIUnfocused), 25);
+    lost->m_do = [this, d] { Open(d); };
+    const int gains = d->m_nFocusGains;
+    ASSERT_EQ(Open(d), d);
+    EXPECT_EQ(Stack(m_ui), (Names{"F", "D"}));
+    EXPECT_EQ(m_ui.GetFocusedDialog(), d);
+    EXPECT_EQ(d->m_nFocusGains, gains + 1);
+
+    // A full stack: F's handler opens another dialog while a set-focus raises D. The raised dialog
+    // keeps the slot it comes back to, and the newcomer finds no room.
+    lost->m_do = nullptr;
+    ASSERT_EQ(Open(f), f);
+    for (int i = m_ui.GetNumOpenDialogs(); i < gcUI::kMaxDialogs; ++i) {
+        gcUIDialog* filler = Make(snowtools::Numbered("G", i).c_str());
+        ASSERT_EQ(Open(filler, m_ui), filler);
+    }
+    m_ui.ActualOpenDialog(f);
+    ASSERT_EQ(m_ui.GetFocusedDialog(), f);
+    ASSERT_EQ(m_ui.GetNumOpenDialogs(), gcUI::kMaxDialogs);
+    gcUIDialog* extra = Make("Extra");
+    lost->m_do = [this, extra] { Open(extra); };
+    EXPECT_EQ(m_ui.ActualOpenDialog(d), 0);
+    EXPECT_EQ(m_ui.GetNumOpenDialogs(), gcUI::kMaxDialogs);
+    EXPECT_EQ(m_ui.GetFocusedDialog(), d);
+    EXPECT_FALSE(m_ui.IsDialogOpen(extra));
+    EXPECT_EQ(m_ui.GetDialog(gcUI::kMaxDialogs - 1), d);
 }
 
 TEST_F(gcUIStackTest, ADialogOpenOnAnotherManagerIsClosedThereFirst)

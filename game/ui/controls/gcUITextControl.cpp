@@ -198,11 +198,13 @@ const char16_t* gcUITextControl::GetText() const
 
 void gcUITextControl::SetText(const TextRef& entry, int offset, int target)
 {
-    if (m_text.GetSize() >= 1 || target >= 0) {
+    const bool ownsText = m_text.GetSize() >= 1;
+    if (ownsText || target >= 0) {
         const gcString* string = EntryString(entry, offset);
         if (string != nullptr) {
             SetText(string->Get(), target);
-        } else if (target < 0) {
+        } else if (ownsText) {
+            // Only a control that references its entries keeps a parameter when the entry is missing.
             SetText(static_cast<const char16_t*>(nullptr), target);
         }
         return;

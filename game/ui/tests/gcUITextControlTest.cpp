@@ -174,6 +174,24 @@ TEST_F(TextControlTest, TextParametersTakeTextsByIndex)
     delete control;
 }
 
+TEST_F(TextControlTest, WithBufferAMissingEntryEmptiesTheParameterToo)
+{
+    snowtools::TextControlData d;
+    d.control.widget.handle = 0x10000;
+    d.capacity = 8;
+    d.textParams = {8};
+    gcUIWidget* widget = new (&m_pool) tText(m_dialog);
+    ASSERT_TRUE(ReadRecord(snowtools::TextControl(d), &widget));
+    auto* control = static_cast<tText*>(widget);
+    control->SetText(Entry(1), 0, 0);
+    EXPECT_EQ(Str(control->GetTextParam(0).GetData()), u"one");
+    const int before = control->m_changes;
+    control->SetText(Entry(0), 9, 0);
+    EXPECT_EQ(Str(control->GetTextParam(0).GetData()), u"") << "no such entry empties the parameter";
+    EXPECT_EQ(control->m_changes, before + 1);
+    delete control;
+}
+
 TEST_F(TextControlTest, TextValuesGiveTheirEntryOrTheirText)
 {
     tValue named;

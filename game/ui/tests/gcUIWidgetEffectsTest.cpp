@@ -200,4 +200,21 @@ TEST_F(gcUIWidgetEffectsTest, PushPullMovesOnePlaceInTheCellsDrawingOrder)
     delete loose;
 }
 
+TEST_F(gcUIWidgetEffectsTest, MovesInTheDrawingOrderKeepTheFocusLinks)
+{
+    tWidget* b = AddWidget(m_dialog);
+    tWidget* c = AddWidget(m_dialog);
+    tWidget* other = AddWidget(m_dialog, 1);
+    // Links into and out of the cell: navigation does not depend on which widget is drawn on top.
+    other->SetNeighbor(gcUIWidget::kLeft, b->GetHandle());
+    other->SetNeighbor(gcUIWidget::kRight, m_w->GetHandle());
+    b->SetNeighbor(gcUIWidget::kDown, c->GetHandle());
+    ASSERT_TRUE(c->PushPull(true));
+    ASSERT_TRUE(m_w->PushPull(false));
+    ASSERT_TRUE(b->PushPull(true));
+    EXPECT_EQ(other->GetNeighborWidget(gcUIWidget::kLeft), b);
+    EXPECT_EQ(other->GetNeighborWidget(gcUIWidget::kRight), m_w);
+    EXPECT_EQ(b->GetNeighborWidget(gcUIWidget::kDown), c);
+}
+
 } // namespace

@@ -127,4 +127,41 @@ TEST_F(gcUIWidgetGroupUpdateTest, TheGroupNotesChildrenThatRunEffects)
     EXPECT_EQ(m_b->m_opacity, now);
 }
 
+
+// A widget whose update moves another widget one place in its cell's drawing order, as a script's
+// push or pull does; it stops moving after a few calls so that a walk that never ends still does.
+class tMover : public tWidget
+{
+public:
+    tMover(cBase* owner, gcUIWidget* moved, bool push) : tWidget(owner), m_pMoved(moved), m_push(push) {}
+    void Update(cTimeValue dt, const gcEventStackData& stack) override
+    {
+        tWidget::Update(dt, stack);
+        if (++m_calls < 50) {
+            m_pMoved->PushPull(m_push);
+        }
+    }
+    gcUIWidget* m_pMoved;
+    bool m_push;
+    int m_calls = 0;
+};
+
+TEST_F(gcUIWidgetGroupUpdateTest, ChildrenReorderingTheirCellAreEachUpdatedOnce)
+{
+    // One cell holding a, then a widget that pulls a one place later, then one that pushes it back.
+    Group* group = AddGroup(m_dialog, 1, 1, 2);
+    tWidget* a = AddWidget(m_dialog, 0, group);
+    auto* pull = new (&m_pool) tMover(m_dialog, a, false);
+    group->InsertInDrawOrder(0, pull, nullptr);
+    pull->InsertIntoDialog(m_dialog);
+    auto* push = new (&m_pool) tMover(m_dialog, a, true);
+    group->InsertInDrawOrder(0, push, nullptr);
+    push->InsertIntoDialog(m_dialog);
+    ASSERT_EQ(group->GetCellWidget(0), a);
+
+    group->Update(cTimeValue(10), m_stack);
+    EXPECT_EQ(pull->m_calls, 1);
+    EXPECT_EQ(push->m_calls, 1);
+}
+
 } // namespace

@@ -412,6 +412,41 @@ TEST_F(WidgetListTest, ConfirmRunsTheCurrentCellForTheSelectedItem)
     EXPECT_EQ(Tags(), (TagList{1, 2}));
 }
 
+// A cell widget whose confirm moves another widget one place in its cell, as a script's push or
+// pull does; it stops after a few calls so that a walk that never ends still does.
+class tConfirmMover : public tWidget
+{
+public:
+    tConfirmMover(cBase* owner, gcUIWidget* moved, bool push) : tWidget(owner), m_pMoved(moved), m_push(push) {}
+    float OnConfirm(const gcEventStackData& stack) override
+    {
+        if (++m_calls < 50) {
+            m_pMoved->PushPull(m_push);
+        }
+        return tWidget::OnConfirm(stack);
+    }
+    gcUIWidget* m_pMoved;
+    bool m_push;
+    int m_calls = 0;
+};
+
+TEST_F(WidgetListTest, CellWidgetsReorderingTheirCellAreEachRunOnce)
+{
+    L* list = MakeList(1, 1, L::kListRowMajor, 3);
+    list->SelectItem(0, false);
+    tWidget* a = Cell(0, 0, list);
+    auto* pull = new (&m_pool) tConfirmMover(m_dialog, a, false);
+    list->InsertInDrawOrder(0, pull, nullptr);
+    pull->InsertIntoDialog(m_dialog);
+    auto* push = new (&m_pool) tConfirmMover(m_dialog, a, true);
+    list->InsertInDrawOrder(0, push, nullptr);
+    push->InsertIntoDialog(m_dialog);
+    ASSERT_EQ(list->GetCellWidget(0), a);
+    list->OnConfirm(gcEventStackData());
+    EXPECT_EQ(pull->m_calls, 1);
+    EXPECT_EQ(push->m_calls, 1);
+}
+
 TEST_F(WidgetListTest, CopiesOwnACopyOfTheSubscriber)
 {
     L* list = MakeList(1, 4, L::kListRowMajor | L::kListWrap, 10);

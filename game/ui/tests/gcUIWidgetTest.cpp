@@ -169,12 +169,13 @@ TEST_F(gcUIWidgetTest, NeighboursResolveThroughTheirDialog)
         a->SetNeighbor(gcUIWidget::kLeft, cSubHandleT<gcUIWidget>(c.sub));
         EXPECT_EQ(a->GetNeighborWidget(gcUIWidget::kLeft), nullptr) << c.why;
     }
-    // A widget of a dialog with no handle has no neighbours.
+    // A dialog not yet registered (a spawned instance while it is copied) gives its links an empty
+    // dialog handle: they still resolve in the widget's own dialog.
     gcUIDialog unmanaged;
     tWidget* c = AddWidget(&unmanaged);
     tWidget* d = AddWidget(&unmanaged);
     c->SetNeighbor(gcUIWidget::kUp, d->GetHandle());
-    EXPECT_EQ(c->GetNeighborWidget(gcUIWidget::kUp), nullptr);
+    EXPECT_EQ(c->GetNeighborWidget(gcUIWidget::kUp), d);
 }
 
 TEST_F(gcUIWidgetTest, DetachLeavesTheCellAndEveryLinkToIt)
@@ -329,3 +330,33 @@ TEST_F(gcUIWidgetTest, VisitsTheNeighboursDialogsThenItsHandlers)
 }
 
 } // namespace
+
+TEST_F(gcUIWidgetTest, NeighboursOfASpawnedInstanceResolveInTheInstance)
+{
+    WidgetData left;
+    left.name = "Left";
+    left.handle = 0x30000;
+    left.neighbors = {0, 0x50001, 0, 0};
+    WidgetData right;
+    right.name = "Right";
+    right.handle = 0x50001;
+    right.neighbors = {0x30000, 0, 0, 0};
+    DialogData d;
+    d.name = "Popup";
+    d.flags = 0x400 | 0x200;
+    d.instanceBlockSize = 0x8000;
+    d.numControls = 2;
+    d.root = uiWrite::Group(1, 2, {{TestWidget(left)}, {TestWidget(right)}});
+    gcUIDialog* popup = LoadDialog(d);
+    ASSERT_NE(popup, nullptr);
+    gcUIDialog* instance = popup->CreateDynamicInstance(cGUID());
+    ASSERT_NE(instance, nullptr);
+    gcUIWidget* a = instance->GetControl(cSubHandleT<gcUIWidget>(0x30000), 0);
+    gcUIWidget* b = instance->GetControl(cSubHandleT<gcUIWidget>(0x50001), 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetNeighborWidget(gcUIWidget::kRight), b);
+    EXPECT_EQ(b->GetNeighborWidget(gcUIWidget::kLeft), a);
+    EXPECT_EQ(a->GetNeighborWidget(gcUIWidget::kUp), nullptr);
+    gcUIDialog::FreeDynamicInstance(instance);
+}

@@ -213,6 +213,11 @@ gcUIWidget* gcUIWidget::GetNeighborWidget(gcUINeighbor direction) const
 {
     const NeighborRef& neighbor = m_neighbors[direction];
     gcUIDialog* dialog = neighbor.Get();
+    // A spawned instance is copied before it is registered, so its links carry an empty dialog
+    // handle; a link always names the widget's own dialog.
+    if (dialog == nullptr && neighbor.GetOwnerHandle().IsNull()) {
+        dialog = m_pDialog;
+    }
     if (dialog == nullptr) {
         return nullptr;
     }

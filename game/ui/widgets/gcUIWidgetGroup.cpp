@@ -297,7 +297,13 @@ void gcUIWidgetGroup::InsertInDrawOrder(int index, gcUIWidget* widget, gcUIWidge
     if (after != nullptr && (after->GetOwner() != this || !after->IsLinked())) {
         after = nullptr;
     }
-    widget->Detach();
+    // Only its place in the drawing order changes: it leaves its ring but keeps every focus link that
+    // names it (Detach would clear those, as for a widget about to be destroyed).
+    if (widget->IsLinked()) {
+        if (gcUIWidgetGroup* from = widget->GetParentGroup()) {
+            from->RemoveCellWidget(gcUICell(), widget);
+        }
+    }
     if (after != nullptr) {
         gcUIWidget* next = after->m_pNext;
         after->m_pNext = widget;

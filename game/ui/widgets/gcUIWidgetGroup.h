@@ -131,6 +131,15 @@ public:
     // How many of its children are shown (effectively shown, every enclosing group included).
     int GetNumShownChildren() const;
 
+    // The number of widgets in the ring that starts at first.
+    static int RingLength(const gcUIWidget* first)
+    {
+        int length = 0;
+        for (const gcUIWidget* w = first; w != nullptr; w = w->m_pNext != first ? w->m_pNext : nullptr) {
+            ++length;
+        }
+        return length;
+    }
     // Calls fn(widget) for every child: cells row by row, each ring from its first widget; the next
     // link is read before fn runs.
     template <class Fn> void ForEachChild(Fn fn) const
@@ -138,7 +147,10 @@ public:
         const int cells = GetNumCells();
         for (int i = 0; i < cells; ++i) {
             gcUIWidget* first = m_ppCells[i];
-            for (gcUIWidget* w = first; w != nullptr;) {
+            // A call may run scripts that reorder the ring (push and pull): the walk takes no more
+            // steps than the ring had widgets, so reorders cannot keep it from coming round.
+            int steps = RingLength(first);
+            for (gcUIWidget* w = first; w != nullptr && steps-- > 0;) {
                 gcUIWidget* next = w->m_pNext != first ? w->m_pNext : nullptr;
                 fn(w);
                 w = next;

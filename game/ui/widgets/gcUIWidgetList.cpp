@@ -144,7 +144,9 @@ template <class Fn> void gcUIWidgetList::ForEachInCell(gcUICell cell, Fn fn) con
         return;
     }
     gcUIWidget* first = GetCellWidget(cell);
-    for (gcUIWidget* w = first; w != nullptr;) {
+    // Scripts the calls run may reorder the ring: no more steps than it had widgets.
+    int steps = RingLength(first);
+    for (gcUIWidget* w = first; w != nullptr && steps-- > 0;) {
         gcUIWidget* next = w->GetNextZWidget();
         fn(w);
         w = next != first ? next : nullptr;

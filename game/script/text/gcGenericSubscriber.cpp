@@ -83,6 +83,17 @@ void gcGenericSubscriber::OnAdded(void* item)
     }
 }
 
+void gcGenericSubscriber::AddPositions(int count)
+{
+    if (count <= 0 || m_slots.GetSize() > 0) {
+        return;
+    }
+    // The first one through OnAdded, which selects the first item of an empty list.
+    cListSubscriber::OnAdded(nullptr);
+    const long long total = static_cast<long long>(m_numItems) + count - 1;
+    m_numItems = total > INT32_MAX ? INT32_MAX : static_cast<int>(total);
+}
+
 void gcGenericSubscriber::OnRemoved(void* item)
 {
     // An item the list does not hold must not uncount the last one (or take the count below 0).

@@ -33,6 +33,10 @@ public:
     // the counted slots, or past the count without slots) changes nothing.
     void OnRemoved(void* item) override;
 
+    // Without storage: counts count more items at once, as that many OnAdded calls would (the count
+    // stops at the largest int). With storage, or for a count of 0 or less, nothing: each item needs a slot.
+    void AddPositions(int count);
+
     // The number of slots; 0 without storage.
     int GetCapacity() const { return m_slots.GetSize(); }
     float GetSlot(int index) const { return m_slots[index]; }

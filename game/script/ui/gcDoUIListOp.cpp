@@ -52,6 +52,13 @@ float gcDoUIListOp::Run() const
         const int count = value.EvaluateToInt();
         if (count != subscriber->GetNumItems()) {
             subscriber->OnCleared();
+            // A list without storage only counts: item by item, a large count would hold the frame for
+            // as many calls.
+            auto* generic = dcast<gcGenericSubscriber*>(subscriber);
+            if (generic != nullptr && generic->GetCapacity() == 0) {
+                generic->AddPositions(count);
+                break;
+            }
             // A full subscriber takes no more: the rest of a huge count is not asked for.
             for (int i = 0; i < count; ++i) {
                 const int before = subscriber->GetNumItems();

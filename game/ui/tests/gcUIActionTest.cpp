@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1078,6 +1079,38 @@ TEST_F(gcUIListOpTest, OperationsChangeTheSubscribersItemsAndAlwaysAnswerZero)
     }
     // The item of 2.5 is its bit pattern, zero-extended.
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(gcGenericSubscriber::MakeItem(2.5f)), 0x40200000u);
+}
+
+TEST_F(gcUIListOpTest, ResettingAListWithoutStorageCountsAtOnce)
+{
+    // Without storage a generic subscriber only counts: any count a script gives is taken, also one
+    // far past what a frame could add item by item.
+    struct Case
+    {
+        float count;
+        int items;
+        int selection;
+    };
+    const Case cases[] = {
+        {5.0f, 5, 0},
+        {0.0f, 0, -1},
+        {-3.0f, 0, -1},
+        {1e10f, 0x7FFFFFFF, 0},
+    };
+    for (const Case& c : cases) {
+        gcUIWidgetList* list = List(0, {7.0f, 8.0f});
+        cListSubscriber* subscriber = list->GetSubscriber();
+        subscriber->Select(1);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Run(Op(4, c.count), list), 0.0f);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.count;
+        EXPECT_EQ(subscriber->GetNumItems(), c.items) << c.count;
+        EXPECT_EQ(subscriber->GetSelection(), c.selection) << c.count;
+        EXPECT_EQ(subscriber->GetFirstVisible(), c.selection) << c.count;
+        if (c.items > 0) {
+            EXPECT_EQ(subscriber->GetIndex(subscriber->GetItem(c.items - 1)), c.items - 1);
+        }
+    }
 }
 
 TEST_F(gcUIListOpTest, SelectingNeedsNoModifiableSubscriberButChangesDo)

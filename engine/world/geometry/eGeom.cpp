@@ -60,10 +60,8 @@ eGeom& eGeom::operator=(const eGeom& other)
 bool eGeom::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    return true;
+    // Nothing of its own to read: a longer block is passed over whole, so its holder reads on after it.
+    return block.CheckVersion(1) && block.Finish();
 }
 
 void eGeom::AppendToList(eGeom*& head, eGeom* geom)

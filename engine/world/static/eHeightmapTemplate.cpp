@@ -4,6 +4,7 @@
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
 #include "engine/collision/shapes/eHeightmapShape.h"
+#include "engine/collision/surface/eSurface.h"
 #include "engine/render/material/eMaterial.h"
 #include "engine/render/text/eHandleVisit.h"
 #include "engine/render/texture/eTexture.h"
@@ -41,8 +42,10 @@ bool ReadTiles(cReadBlock& block, cMemPool* pool, cArray<eHeightmapTile>& tiles)
         if (Room(block) < 4) {
             return false;
         }
-        tile.m_surface = cHandle();
-        tile.m_surface.Read(block, pool);
+        // Collision hands the tile's surface on as one: data naming another class reads as none.
+        cHandleT<eSurface> surface;
+        surface.Read(block, pool);
+        tile.m_surface = surface;
         if (!block.Read(tile.m_nValue)) {
             return false;
         }

@@ -3,6 +3,7 @@
 // list or a tile's four strips.
 
 #include "engine/collision/shapes/eHeightmapShape.h"
+#include "engine/collision/surface/eSurface.h"
 #include "engine/render/material/eMaterialFamily.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
@@ -48,6 +49,17 @@ public:
 
 SNOW_DEFINE_TYPE(tHeightmapMtl, eHeightmapMtl, 747)
 
+// The collision surface of the terrain's tiles.
+class tTerrainSurface : public eSurface
+{
+    SNOW_TYPE(tTerrainSurface)
+public:
+    explicit tTerrainSurface(cBase* owner) : eSurface(owner) {}
+    void AssignCopy(const cBase*) override {}
+};
+
+SNOW_DEFINE_TYPE(tTerrainSurface, eSurface, 744)
+
 std::vector<tHeightmapMtl::Call> tHeightmapMtl::s_calls;
 
 namespace {
@@ -62,6 +74,7 @@ protected:
         eHeightmapTemplate::Type();
         eHeightmap::Type();
         tHeightmapMtl::Type();
+        tTerrainSurface::Type();
         platform::gx::Reset();
         eCameraBins::s_pLastDrawnGeom = nullptr;
         tHeightmapMtl::s_calls.clear();
@@ -69,6 +82,7 @@ protected:
         Register(&m_other, 301);
         Register(&m_model, 302);
         Register(&m_projector, 303);
+        Register(&m_surface, 304);
         m_other.m_nPassMask = 0x03;
     }
 
@@ -141,6 +155,7 @@ protected:
     tModelMtl m_model{nullptr};
     tHeightmapMtl m_projector{nullptr};
     tPlainMtl m_other{nullptr};
+    tTerrainSurface m_surface{nullptr};
     unsigned int m_id = 0;
 };
 
@@ -274,14 +289,17 @@ TEST_F(HeightmapTest, ResetTakesRadiusFromTheGridAndCullFlagsFromTheTiles)
     HeightmapTemplateData d = snowtools::FlatHeightmapTemplate(16, TerrainRef());
     d.maxHeight = 30.0f;
     d.tiles[3].material = Ref(746, 301);
-    d.tiles[3].surface = Ref(747, 300);
+    d.tiles[3].surface = Ref(744, 304);
     d.tiles[4].material = Ref(747, 999);
+    // A surface reference naming a material: collision would take the material for a surface.
+    d.tiles[5].surface = Ref(747, 300);
     m_terrain.m_nPassMask = 0x04;
     eHeightmap* h = NewHeightmap(NewTemplate(d), snowtools::FlatHeightmap(1, 4.0f, TerrainRef()));
     EXPECT_FLOAT_EQ(h->m_fRadius, 0.5f * std::sqrt(2.0f * 256.0f * 256.0f + 900.0f));
     EXPECT_EQ(h->m_nCullFlags, 0x07);
-    EXPECT_EQ(h->GetSurface(3).Get(), &m_terrain);
+    EXPECT_EQ(h->GetSurface(3).Get(), &m_surface);
     EXPECT_TRUE(h->GetSurface(4).IsNull());
+    EXPECT_TRUE(h->GetSurface(5).IsNull());
     EXPECT_TRUE(h->GetSurface(256).IsNull());
     EXPECT_TRUE(h->GetSurface(-1).IsNull());
     eHeightmap orphan(nullptr);

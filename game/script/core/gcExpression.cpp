@@ -8,10 +8,8 @@ SNOW_DEFINE_ABSTRACT_TYPE(gcExpression, cBase, 106)
 bool gcExpression::Read(cFile& file, cMemPool*)
 {
     cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    return true;
+    // Nothing of its own to read: a longer block is passed over whole, so its holder reads on after it.
+    return block.CheckVersion(1) && block.Finish();
 }
 
 gcExpression::~gcExpression() = default;

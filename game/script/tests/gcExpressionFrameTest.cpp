@@ -165,6 +165,27 @@ TEST_F(gcExpressionFrameTest, ADisabledStatementNeverRunsAndItsCopyKeepsTheFlagN
     EXPECT_FALSE(statement->IsDisabled());
 }
 
+TEST_F(gcExpressionFrameTest, AnExpressionBlockLongerThanItsFieldsIsPassedOverWhole)
+{
+    // The expression block holds nothing; bytes a later format adds must not be taken for the statement's own.
+    const ScriptObject longer = [](ChunkFileWriter& w) {
+        w.BeginObject(snowtools::kBreakTypeId, 1);
+        w.BeginBlock(3);
+        w.BeginBlock(1);
+        w.U32(0x01010101u);
+        w.U32(0x01010101u);
+        w.EndBlock();
+        w.Bool(false);
+        w.EndBlock();
+        w.EndBlock();
+    };
+    bool ok = false;
+    auto* statement = Read<gcDoBreak>(longer, &ok);
+    ASSERT_NE(statement, nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(statement->IsDisabled());
+}
+
 TEST_F(gcExpressionFrameTest, OwnedSlotsAreEmptiedByNoneAndReadOverBySameClass)
 {
     auto* statement = Read<gcDoReturn>(ReturnObject(xWrite::Probe(1.0f)));

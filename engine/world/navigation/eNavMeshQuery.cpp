@@ -569,8 +569,8 @@ bool eNavMesh::FindLocalPath(mVec3* direction, const eNavMeshPos* from, const eN
 namespace {
 
 // The choices of one portal search, each mesh and depth once. Depth falls by one at every portal, so a
-// choice never waits on itself; the size covers every mesh a search of depth 5 can reach in any map, and
-// a choice that finds no room is worked out again where it is needed.
+// choice never waits on itself. The table holds six depths of some three hundred meshes, more than a map
+// loads; a choice that finds no room is worked out again where it is needed.
 struct PortalMemo
 {
     const eNavMesh* mesh;

@@ -189,8 +189,20 @@ public:
     static int s_nActiveNavMeshes;
     // Tolerance of movement clamping.
     static const float s_fNavMeshTol;
-    // How many times FindBestPortal ran (its recursion included), for profiling steering.
+    // How many mesh choices the portal searches worked out, for profiling steering.
     static unsigned long long s_nFindBestPortalCalls;
+
+    // What one search learns of a mesh at one depth: its best portal toward the destination (-1 for none)
+    // and, for a portal leading on through other meshes, the best one whose linked triangle differs from the
+    // best's, which is what the search takes when it arrives through that triangle.
+    struct cPortalChoice
+    {
+        int best;
+        float bestCost;
+        int other;
+        float otherCost;
+        bool direct;
+    };
 
 private:
     // Whether the read arrays are consistent: counts the indices can address, every index in range, a route
@@ -198,4 +210,10 @@ private:
     bool IsValidData() const;
     // The point a portal leads through (edge midpoint or triangle centroid), in world space.
     mVec3 GetPortalPoint(const eNavPortal& portal) const;
+
+    // The choice of this mesh, worked out once per search and kept: a search that tried every chain of
+    // portals again from every mesh it reached would grow as the portal count to the fifth power.
+    cPortalChoice ChoosePortals(const mVec3& target, const eNavMesh* destination, int depth) const;
+    // The choice's portal for a search that arrived through excludeTri; -1 for none, cost out otherwise.
+    int PickPortal(const cPortalChoice& choice, unsigned char excludeTri, float* cost) const;
 };

@@ -566,45 +566,109 @@ bool eNavMesh::FindLocalPath(mVec3* direction, const eNavMeshPos* from, const eN
     return true;
 }
 
-const eNavPortal* eNavMesh::FindBestPortal(const mVec3& target, const eNavMesh* destination, int depth, float* cost,
-                                           unsigned char excludeTri) const
+namespace {
+
+// The choices of one portal search, each mesh and depth once. Depth falls by one at every portal, so a
+// choice never waits on itself. The table holds six depths of some three hundred meshes, more than a map
+// loads; a choice that finds no room is worked out again where it is needed.
+struct PortalMemo
 {
+    const eNavMesh* mesh;
+    int depth;
+    eNavMesh::cPortalChoice choice;
+};
+constexpr int kPortalMemoSize = 2048;
+PortalMemo s_portalMemo[kPortalMemoSize];
+int s_nPortalMemo = 0;
+
+} // namespace
+
+int eNavMesh::PickPortal(const cPortalChoice& choice, unsigned char excludeTri, float* cost) const
+{
+    if (choice.best < 0) {
+        return -1;
+    }
+    // A portal reached directly is taken whatever the search came through.
+    if (choice.direct || m_portals[choice.best].m_nLinkedTri != excludeTri) {
+        *cost = choice.bestCost;
+        return choice.best;
+    }
+    *cost = choice.otherCost;
+    return choice.other;
+}
+
+eNavMesh::cPortalChoice eNavMesh::ChoosePortals(const mVec3& target, const eNavMesh* destination, int depth) const
+{
+    for (int i = 0; i < s_nPortalMemo; ++i) {
+        if (s_portalMemo[i].mesh == this && s_portalMemo[i].depth == depth) {
+            return s_portalMemo[i].choice;
+        }
+    }
     ++s_nFindBestPortalCalls;
-    const eNavPortal* best = nullptr;
-    float bestCost = -1.0f;
+    cPortalChoice choice{-1, -1.0f, -1, -1.0f, false};
     for (int i = 0; i < m_portals.GetSize(); ++i) {
         const eNavPortal& portal = m_portals[i];
         if (portal.m_mesh.Get() != destination) {
             continue;
         }
         const float d = LengthSquared(GetPortalPoint(portal), target);
-        if (bestCost < 0.0f || d < bestCost) {
-            best = &portal;
-            bestCost = d;
+        if (choice.bestCost < 0.0f || d < choice.bestCost) {
+            choice.best = i;
+            choice.bestCost = d;
         }
     }
-    if (best == nullptr && depth > 0) {
-        for (int i = 0; i < m_portals.GetSize(); ++i) {
+    choice.direct = choice.best >= 0;
+    if (!choice.direct && depth > 0) {
+        // The cost through portal i, or false when no chain leads on from it.
+        auto through = [&](int i, float* total) {
             const eNavPortal& portal = m_portals[i];
             const eNavMesh* linked = portal.m_mesh.Get();
-            if (linked == nullptr || portal.m_nLinkedTri == excludeTri) {
-                continue;
+            if (linked == nullptr) {
+                return false;
             }
-            float subCost = 0.0f;
-            if (linked->FindBestPortal(target, destination, depth - 1, &subCost, portal.m_nTri) == nullptr) {
-                continue;
+            float sub = 0.0f;
+            if (linked->PickPortal(linked->ChoosePortals(target, destination, depth - 1), portal.m_nTri, &sub) < 0) {
+                return false;
             }
-            const float total = subCost + LengthSquared(GetPortalPoint(portal), target);
-            if (bestCost < 0.0f || total < bestCost) {
-                best = &portal;
-                bestCost = total;
+            *total = sub + LengthSquared(GetPortalPoint(portal), target);
+            return true;
+        };
+        for (int i = 0; i < m_portals.GetSize(); ++i) {
+            float total = 0.0f;
+            if (through(i, &total) && (choice.bestCost < 0.0f || total < choice.bestCost)) {
+                choice.best = i;
+                choice.bestCost = total;
+            }
+        }
+        for (int i = 0; choice.best >= 0 && i < m_portals.GetSize(); ++i) {
+            float total = 0.0f;
+            if (m_portals[i].m_nLinkedTri != m_portals[choice.best].m_nLinkedTri && through(i, &total) &&
+                (choice.otherCost < 0.0f || total < choice.otherCost)) {
+                choice.other = i;
+                choice.otherCost = total;
             }
         }
     }
-    if (best != nullptr && cost != nullptr) {
-        *cost = bestCost;
+    if (s_nPortalMemo < kPortalMemoSize) {
+        s_portalMemo[s_nPortalMemo++] = {this, depth, choice};
     }
-    return best;
+    return choice;
+}
+
+const eNavPortal* eNavMesh::FindBestPortal(const mVec3& target, const eNavMesh* destination, int depth, float* cost,
+                                           unsigned char excludeTri) const
+{
+    s_nPortalMemo = 0;
+    float best = 0.0f;
+    const int index = PickPortal(ChoosePortals(target, destination, depth), excludeTri, &best);
+    s_nPortalMemo = 0;
+    if (index < 0) {
+        return nullptr;
+    }
+    if (cost != nullptr) {
+        *cost = best;
+    }
+    return &m_portals[index];
 }
 
 bool eNavMesh::FindPath(mVec3* direction, const eNavMeshPos* from, const eNavMeshPos* to, int steps, float radius)

@@ -383,3 +383,106 @@ TEST_F(NavQueryTest, SteeringAcrossMeshes)
     EXPECT_GT(cost, 0.0f);
     EXPECT_EQ(a->FindBestPortal(to.m_point, c, 0, nullptr, 255), nullptr);
 }
+
+namespace {
+
+// The portal search as a plain recursion over every chain of portals, to check the kept choices against.
+const eNavPortal* ChainSearch(const eNavMesh* mesh, const mVec3& target, const eNavMesh* destination, int depth,
+                              float* cost, unsigned char excludeTri)
+{
+    auto point = [mesh](const eNavPortal& portal) {
+        mVec3 ends[2];
+        int indices[2];
+        mesh->GetEdgeVerts(portal.m_nTri, static_cast<eNavMesh::eNavEdge>(portal.m_nEdge), ends, indices);
+        return P((ends[0].x + ends[1].x) * 0.5f + mesh->m_origin.x, (ends[0].y + ends[1].y) * 0.5f + mesh->m_origin.y,
+                 (ends[0].z + ends[1].z) * 0.5f + mesh->m_origin.z);
+    };
+    auto distance = [&](const eNavPortal& portal) {
+        const mVec3 p = point(portal);
+        return (p.x - target.x) * (p.x - target.x) + (p.y - target.y) * (p.y - target.y) +
+               (p.z - target.z) * (p.z - target.z);
+    };
+    const eNavPortal* best = nullptr;
+    float bestCost = -1.0f;
+    for (int i = 0; i < mesh->m_portals.GetSize(); ++i) {
+        const eNavPortal& portal = mesh->m_portals[i];
+        const float d = distance(portal);
+        if (portal.m_mesh.Get() == destination && (bestCost < 0.0f || d < bestCost)) {
+            best = &portal;
+            bestCost = d;
+        }
+    }
+    if (best == nullptr && depth > 0) {
+        for (int i = 0; i < mesh->m_portals.GetSize(); ++i) {
+            const eNavPortal& portal = mesh->m_portals[i];
+            const eNavMesh* linked = portal.m_mesh.Get();
+            float sub = 0.0f;
+            if (linked == nullptr || portal.m_nLinkedTri == excludeTri ||
+                ChainSearch(linked, target, destination, depth - 1, &sub, portal.m_nTri) == nullptr) {
+                continue;
+            }
+            const float total = sub + distance(portal);
+            if (bestCost < 0.0f || total < bestCost) {
+                best = &portal;
+                bestCost = total;
+            }
+        }
+    }
+    if (best != nullptr && cost != nullptr) {
+        *cost = bestCost;
+    }
+    return best;
+}
+
+} // namespace
+
+TEST_F(NavQueryTest, PortalSearchAgreesWithEveryChainOfPortals)
+{
+    // Meshes joined at random, several portals sharing a linked triangle, so that the triangle a search
+    // arrives through often rules out the best way on.
+    navtest::LinkedGrids grids(5, 2, 4);
+    cSetRandomSeed(7, 0);
+    for (int round = 0; round < 40; ++round) {
+        for (auto& mesh : grids.meshes) {
+            const int count = 1 + static_cast<int>(cRand() % 5);
+            mesh->m_portals.SetSize(count, eNavPortal());
+            for (int i = 0; i < count; ++i) {
+                const eNavMesh* to = grids.meshes[cRand() % grids.meshes.size()].get();
+                mesh->m_portals[i] =
+                    navtest::LinkedGrids::Portal(to, 1 + static_cast<int>(cRand() % 3), static_cast<int>(cRand() % 4),
+                                                 static_cast<int>(cRand() % 4));
+            }
+        }
+        // The last mesh is only ever a destination.
+        grids.meshes.back()->m_portals.SetSize(0, eNavPortal());
+        const mVec3 target = P(static_cast<float>(cRand() % 100) * 0.1f, static_cast<float>(cRand() % 40) * 0.1f, 0);
+        for (int from = 0; from + 1 < static_cast<int>(grids.meshes.size()); ++from) {
+            for (int depth = 0; depth <= 5; ++depth) {
+                for (unsigned char exclude : {0, 1, 2, 3, 255}) {
+                    const eNavMesh* mesh = grids.meshes[from].get();
+                    const eNavMesh* destination = grids.meshes.back().get();
+                    float expectedCost = -1.0f;
+                    float cost = -1.0f;
+                    const eNavPortal* expected = ChainSearch(mesh, target, destination, depth, &expectedCost, exclude);
+                    EXPECT_EQ(mesh->FindBestPortal(target, destination, depth, &cost, exclude), expected)
+                        << round << " " << from << " " << depth << " " << int(exclude);
+                    EXPECT_EQ(cost, expectedCost);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(NavQueryTest, PortalSearchWorkGrowsWithTheMeshesNotWithEveryChain)
+{
+    // Five meshes joined by six portals on each side, and a destination none of them leads to: every chain
+    // of five portals ends nowhere, and there are tens of thousands of them.
+    navtest::LinkedGrids grids(5, 2, 6);
+    eNavMesh alone(nullptr);
+    cManager::Add(&alone);
+    Squares(&alone, {{0, 0}});
+    eNavMesh::s_nFindBestPortalCalls = 0;
+    EXPECT_EQ(grids.meshes[2]->FindBestPortal(P(0, 0, 0), &alone, 5, nullptr, 255), nullptr);
+    // One look at each mesh and depth.
+    EXPECT_LE(eNavMesh::s_nFindBestPortalCalls, 5u * 6u);
+}

@@ -63,7 +63,9 @@ bool eGeom::Read(cFile& file, cMemPool*)
     if (!block.CheckVersion(1)) {
         return false;
     }
-    return true;
+    // Nothing of its own to read; whatever a block holds beyond that is stepped over, so that the
+    // records after it start where they lie.
+    return block.Finish();
 }
 
 void eGeom::AppendToList(eGeom*& head, eGeom* geom)

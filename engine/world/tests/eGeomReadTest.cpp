@@ -37,6 +37,21 @@ TEST_F(GeomReadTest, GeometryBlocksHoldNoFieldsOfTheirOwn)
         EXPECT_EQ(g.Read(file, nullptr), version == 1) << version;
         ExpectMarker(file);
     }
+    // A geometry block holding more than it should is stepped over whole.
+    {
+        ChunkFileWriter w;
+        w.Header();
+        w.BeginBlock(1);
+        w.U32(0xBAD0BAD0u);
+        w.U32(0xBAD1BAD1u);
+        w.EndBlock();
+        Marker(w);
+        cFile file;
+        Open(w, &file);
+        tGeom g(nullptr);
+        EXPECT_TRUE(g.Read(file, nullptr));
+        ExpectMarker(file);
+    }
     // The dynamic block wraps the geometry block; a bad inner block fails the outer one.
     for (const uint32_t inner : {1u, 3u}) {
         ChunkFileWriter w;

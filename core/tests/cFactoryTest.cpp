@@ -264,7 +264,8 @@ TEST_F(cFactoryTest, AnObjectPartRunningPastTheFactoryBlockFailsTheLoad)
         w.BeginBlock(1);
         // The object part claims extra bytes beyond its own: the factory block's trailer and the
         // holder's record count.
-        snowtools::WriteClaimingMore(w, [](ChunkFileWriter& o) { tdata::ObjectPart(o, "Harbour"); }, extra);
+        snowtools::WriteClaimingMore(
+            w, [](ChunkFileWriter& o) { tdata::ObjectPart(o, "Harbour"); }, extra);
         w.EndBlock();
         w.U32(0);
         // What a reader out of step would take for the record count.

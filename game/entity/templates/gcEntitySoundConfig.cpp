@@ -54,8 +54,8 @@ bool gcEntityRumbleConfig::Read(cFile& file, cMemPool*)
     float shake = 0.0f;
     // A block too short for these would lend them its holder's bytes: refused, the configuration as it
     // was, and the file left at this block's end.
-    if (!block.Read(start) || !block.Read(end) || !block.Read(falloff) || !block.Read(strength) ||
-        !block.Read(shake) || !block.Finish()) {
+    if (!block.Read(start) || !block.Read(end) || !block.Read(falloff) || !block.Read(strength) || !block.Read(shake) ||
+        !block.Finish()) {
         block.Skip();
         return false;
     }

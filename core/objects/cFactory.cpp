@@ -50,7 +50,9 @@ bool cFactory::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    // An object part that claimed more than this block holds left the file among the holder's own
+    // fields: refused, and the file left at this block's end.
+    return block.Finish();
 }
 
 bool cFactory::Load()

@@ -253,6 +253,31 @@ TEST_F(cFactoryTest, AMemorySizeBeyondThePoolReservesNothing)
     }
 }
 
+TEST_F(cFactoryTest, AnObjectPartRunningPastTheFactoryBlockFailsTheLoad)
+{
+    for (const uint32_t extra : {0u, 8u}) {
+        SCOPED_TRACE(extra);
+        ChunkFileWriter w;
+        w.BeginFile();
+        tdata::Header(w, "Harbour");
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        // The object part claims extra bytes beyond its own: the factory block's trailer and the
+        // holder's record count.
+        snowtools::WriteClaimingMore(
+            w, [](ChunkFileWriter& o) { tdata::ObjectPart(o, "Harbour"); }, extra);
+        w.EndBlock();
+        w.U32(0);
+        // What a reader out of step would take for the record count.
+        w.U32(0);
+        w.U32(0);
+        w.EndBlock();
+        w.EndFile();
+        Put("Factories/" + GuidText(kFactoryGuid) + ".fac", w);
+        EXPECT_EQ(m_factory->Load(), extra == 0);
+    }
+}
+
 TEST_F(cFactoryTest, LoadReadsTheGroupsAndLoadsReferencedObjectsFromTheirFiles)
 {
     PutMesh(kMeshA, "Lamp", 5);

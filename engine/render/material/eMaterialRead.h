@@ -8,8 +8,10 @@
 
 class cMemPool;
 
-// Opens a block; unless its version is the given one and body(block) succeeds, moves to the block's end and
-// returns false. Fields body read before a failure keep their new values.
+// Opens a block; unless its version is the given one and body(block) succeeds within the block, moves to the
+// block's end and returns false. Fields body read before a failure keep their new values. A body that ran
+// past the block read its last fields from what follows it: that fails too, and the file is left at the
+// block's end either way.
 template <class F> bool eReadMaterialBlock(cFile& file, unsigned int version, F body)
 {
     cReadBlock block(file, version);
@@ -17,7 +19,7 @@ template <class F> bool eReadMaterialBlock(cFile& file, unsigned int version, F 
         block.Skip();
         return false;
     }
-    return true;
+    return block.Finish();
 }
 
 // The platform block: nothing on this console. Read with the pool's loading block suspended; a version-0

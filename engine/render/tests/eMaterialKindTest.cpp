@@ -168,6 +168,27 @@ TEST_F(MaterialKindTest, EveryKindReadsItsCurrentBlockAndRefusesOthers)
     }
 }
 
+TEST_F(MaterialKindTest, EveryKindWhoseBlockEndsBeforeItsLastFieldFails)
+{
+    for (const int id : snowtools::MaterialKindIds()) {
+        const cType* type = cType::FromId(id);
+        ASSERT_NE(type, nullptr) << id;
+        MaterialKindData d;
+        ChunkFileWriter w;
+        w.Header();
+        // The kind's block claims four bytes less than it holds (the end moved back by wrapping).
+        snowtools::WriteClaimingMore(
+            w, [&](ChunkFileWriter& k) { ASSERT_TRUE(snowtools::WriteMaterialKind(k, id, d)); },
+            static_cast<uint32_t>(-4));
+        cFile file;
+        OpenMarked(w, &file);
+        cBase* object = type->GetNewFunc()(&m_pool, nullptr);
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->Read(file, &m_pool)) << id;
+        delete object;
+    }
+}
+
 TEST_F(MaterialKindTest, FieldsComeInFileOrder)
 {
     MaterialKindData d;

@@ -56,7 +56,8 @@ void eCameraEffectLayer::VisitReferences(unsigned int flags, cBase*, VisitFunc v
 
 bool eCameraEffectGeom::Read(cFile& file, cMemPool* pool)
 {
-    return eGeom::Read(file, pool);
+    cReadBlock block(file, 1);
+    return block.CheckVersion<eGeom>(this, pool, 1) && block.Finish();
 }
 
 void eCameraEffectGeom::AssignCopy(const cBase* source)

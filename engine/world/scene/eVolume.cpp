@@ -61,11 +61,13 @@ bool eVolume::Read(cFile& file, cMemPool*)
     unsigned int shape = 0;
     float radius = 0.0f;
     float v[15] = {};
-    bool ok = file.Read(shape) && file.Read(radius);
+    bool ok = block.Read(shape) && block.Read(radius);
     for (float& f : v) {
-        ok = ok && file.Read(f);
+        ok = ok && block.Read(f);
     }
-    if (!ok) {
+    // A short block would have lent its holder's bytes to these fields: refused, the volume as it was,
+    // and the file left at this block's end so that the holder's next fields read true.
+    if (!ok || !block.Finish()) {
         block.Skip();
         return false;
     }

@@ -173,6 +173,28 @@ TEST_F(CameraEffectTest, EffectAndLayerBlocksReadTheirVersions)
     EXPECT_EQ(eCameraEffectGeom::Type()->GetParentType(), eGeom::Type());
 }
 
+// The effect geometry's record is a block of its own around the geometry's: both are read and the file
+// is left after the outer one; another version is skipped whole.
+TEST_F(CameraEffectTest, GeomRecordWrapsTheGeometryBlock)
+{
+    for (const uint32_t version : {1u, 2u}) {
+        ChunkFileWriter w;
+        w.Header();
+        w.BeginBlock(version);
+        w.BeginBlock(1);
+        w.EndBlock();
+        w.EndBlock();
+        w.U32(0xC0FFEE01u);
+        cFile file;
+        Open(w, &file);
+        eCameraEffectGeom geom(nullptr);
+        EXPECT_EQ(geom.Read(file, nullptr), version == 1) << version;
+        uint32_t marker = 0;
+        ASSERT_TRUE(file.Read(marker));
+        EXPECT_EQ(marker, 0xC0FFEE01u) << version;
+    }
+}
+
 // Data may put any class in a layer slot: such an element is deleted and the slot left empty, the
 // layers around it kept.
 TEST_F(CameraEffectTest, ALayerSlotHoldingAnotherClassIsEmptied)

@@ -253,3 +253,26 @@ TEST_F(VolumeDataTest, ReadsVersionOneAndSkipsOthers)
     ASSERT_TRUE(file.Read(next));
     EXPECT_EQ(next, 0xABCD1234u);
 }
+
+TEST_F(VolumeDataTest, ShortBlockIsRefusedAndItsHolderReadsOnAtItsEnd)
+{
+    // A volume block holding only its kind and radius, inside a holder with more fields after it.
+    snowtools::ChunkFileWriter w;
+    w.Header();
+    w.BeginBlock(1);
+    w.U32(0);
+    w.F32(4.0f);
+    w.EndBlock();
+    for (unsigned int i = 0; i < 20; ++i) {
+        w.U32(0xC0DE0000u + i);
+    }
+    cFile file;
+    Open(w, &file);
+    eVolume volume(nullptr);
+    EXPECT_FALSE(volume.Read(file, nullptr));
+    EXPECT_EQ(volume.m_nShape, eVolume::kQuad);
+    EXPECT_EQ(volume.m_fRadius, 0.7071f);
+    unsigned int next = 0;
+    ASSERT_TRUE(file.Read(next));
+    EXPECT_EQ(next, 0xC0DE0000u);
+}

@@ -49,13 +49,21 @@ bool gcEntityRumbleConfig::Read(cFile& file, cMemPool*)
     }
     int start = 0;
     int end = 0;
-    block.Read(start);
-    block.Read(end);
+    float falloff = 0.0f;
+    float strength = 0.0f;
+    float shake = 0.0f;
+    // A block too short for these would lend them its holder's bytes: refused, the configuration as it
+    // was, and the file left at this block's end.
+    if (!block.Read(start) || !block.Read(end) || !block.Read(falloff) || !block.Read(strength) || !block.Read(shake) ||
+        !block.Finish()) {
+        block.Skip();
+        return false;
+    }
     m_start = start;
     m_end = end;
-    block.Read(m_fFalloffDistance);
-    block.Read(m_fStrength);
-    block.Read(m_fShake);
+    m_fFalloffDistance = falloff;
+    m_fStrength = strength;
+    m_fShake = shake;
     return true;
 }
 

@@ -586,6 +586,34 @@ TEST_F(gcEntityAnimationTest, SoundRumbleAndEventRecordsReadTheirVersionsOnly)
     }
 }
 
+TEST_F(gcEntityAnimationTest, AShortRumbleRecordIsRefusedAndItsHolderReadsOnAtItsEnd)
+{
+    // A rumble block holding only its start and end, inside a holder with more fields after it.
+    snowtools::ChunkFileWriter w;
+    w.BeginFile();
+    w.BeginBlock(1);
+    w.S32(60);
+    w.S32(600);
+    w.EndBlock();
+    for (uint32_t i = 0; i < 8; ++i) {
+        w.U32(0xC0DE0000u + i);
+    }
+    w.EndFile();
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("Entities/rumble.ent", w).c_str()));
+    gcEntityRumbleConfig rumble(nullptr);
+    unsigned int next = 0;
+    {
+        cReadBlock outer(file, 1);
+        EXPECT_FALSE(rumble.Read(file, &m_pool));
+        EXPECT_TRUE(file.Read(next));
+    }
+    file.Close(true);
+    EXPECT_EQ(next, 0xC0DE0000u);
+    EXPECT_EQ(static_cast<int>(rumble.m_start), 0);
+    EXPECT_EQ(rumble.m_fFalloffDistance, 10.0f);
+}
+
 TEST_F(gcEntityAnimationTest, AnEventRunningPastItsHoldersBlockFailsTheReadAndLeavesTheFileAtItsEnd)
 {
     for (const bool timed : {false, true}) {

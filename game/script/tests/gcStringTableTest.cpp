@@ -1,6 +1,7 @@
 #include "core/system/cRandControl.h"
 #include "core/text/cLanguage.h"
 #include "game/script/tests/TextTestSupport.h"
+#include "tools/testsupport/RenderKindWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,33 @@ TEST_F(gcStringTableTest, DamagedRecordsFailOrLeaveTheirEntryEmpty)
         EXPECT_FALSE(ReadTable(table, t, 5));
         EXPECT_EQ(table->GetNumStrings(), 0);
     }
+}
+
+TEST_F(gcStringTableTest, AnEntryEndingBeforeItsSubHandleIsEmptiedAndTheNextStillReads)
+{
+    gcStringTable* table = MakeTable(6, {});
+    ASSERT_TRUE(ReadInto(*table, [](ChunkFileWriter& w) {
+        w.BeginBlock(2);
+        snowtools::WriteObjectPart(w, "Texts");
+        w.U32(2);
+        // Its characters, then the block ends where the sub-handle belongs.
+        w.BeginObject(135, 4);
+        w.S32(2);
+        w.U16(u'a');
+        w.U16(0);
+        w.EndBlock();
+        snowtools::WriteStringEntry(w, {u"next", 0x00030001u});
+        w.U8(0);
+        w.EndBlock();
+    }));
+    ASSERT_EQ(table->GetNumStrings(), 2);
+    ASSERT_NE(table->GetString(0), nullptr);
+    EXPECT_FALSE(table->GetString(0)->HasText());
+    EXPECT_EQ(table->GetString(0)->GetHandle().GetWord(), 0u);
+    EXPECT_EQ(TextAt(*table, 1), u"next");
+    ASSERT_NE(table->GetString(1), nullptr);
+    EXPECT_EQ(table->GetString(1)->GetHandle().GetWord(), 0x00030001u);
+    EXPECT_FALSE(table->GetFlag());
 }
 
 TEST_F(gcStringTableTest, CopiesAreDeepAndVisitsReachEveryEntry)

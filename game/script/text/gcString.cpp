@@ -84,7 +84,13 @@ bool gcString::Read(cFile& file, cMemPool*)
         m_text[count - 1] = 0;
     }
     unsigned int handle = 0;
-    block.Read(handle);
+    // A block that ends before its sub-handle would lend it the holder's next word and put every
+    // record after it out of step: the entry is emptied and the file left at this block's end.
+    if (!block.Read(handle) || !block.Finish()) {
+        Clear();
+        block.Skip();
+        return false;
+    }
     m_handle = cSubHandleT<gcString>(handle);
     return true;
 }

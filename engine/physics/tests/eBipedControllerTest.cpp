@@ -110,6 +110,18 @@ TEST_F(PhysicsDataTest, BipedConfigurationBlocksOfEveryVersion)
     eBipedControllerConfig config(&tmpl);
     EXPECT_TRUE(ReadFrom(w, &config));
     EXPECT_EQ(tmpl.m_nCollisionMask, 8u);
+    // A block longer than its fields ends at its own end.
+    snowtools::ChunkFileWriter longBlock;
+    longBlock.Header();
+    longBlock.BeginBlock(4);
+    snowtools::WritePhysicsNameBlock(longBlock, "Long");
+    longBlock.F32(3.0f);
+    longBlock.U32(0xDEADBEEF);
+    longBlock.EndBlock();
+    longBlock.U32(kMarker);
+    eBipedControllerConfig longer(nullptr);
+    EXPECT_TRUE(ReadFrom(longBlock, &longer));
+    EXPECT_EQ(longer.m_fMass, 3.0f);
     // A block that ends before its mass changes nothing.
     snowtools::ChunkFileWriter shortBlock;
     shortBlock.Header();

@@ -153,6 +153,28 @@ TEST_F(SimulatedBlockTest, RefusedOrShortConfigurationBlocksChangeNothing)
     EXPECT_EQ(tmpl.GetCollisionMask(), 1u);
 }
 
+TEST_F(SimulatedBlockTest, AConfigurationBlockLongerThanItsFieldsEndsAtItsOwnEnd)
+{
+    tSimulatedTemplate tmpl(nullptr);
+    tSimulatedConfig config(&tmpl);
+    ChunkFileWriter w;
+    w.Header();
+    w.BeginBlock(7);
+    WritePhysicsNameBlock(w, "Long");
+    for (int i = 0; i < 8; ++i) {
+        w.F32(2.0f);
+    }
+    w.U32(0x01);
+    // Bytes this version does not read: what follows the block must not be taken for them.
+    w.U32(0xDEADBEEF);
+    w.U32(0xDEADBEEF);
+    w.EndBlock();
+    w.U32(kMarker);
+    EXPECT_TRUE(ReadFrom(w, &config));
+    EXPECT_EQ(config.m_fMass, 2.0f);
+    EXPECT_EQ(config.m_nFlags, 0x01u);
+}
+
 TEST_F(SimulatedBlockTest, TemplateBlocksFiveAndSix)
 {
     SimulatedTemplateData d;

@@ -12,6 +12,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/physics/controllers/eBipedController.h"
 #include "engine/physics/controllers/eBipedControllerTemplate.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
@@ -557,6 +558,46 @@ TEST_F(BipedTest, ACopyStartsOutsideTheRing)
     delete copy;
     EXPECT_EQ(m_pWorld->m_pFirstBiped, m_controller);
     EXPECT_EQ(m_controller->m_pNext, m_controller);
+}
+
+TEST_F(BipedTest, ACopiedCharacterMovesItsOwnBodies)
+{
+    // A simulated controller beside the biped, driving the second collider.
+    auto* simulated = new (&m_pool) eRigidBodyController(m_character);
+    simulated->m_pModel = m_character;
+    simulated->m_states.SetSize(1, eSimulatedState{});
+    simulated->m_states[0].m_pBody = &m_character->m_colliders[1];
+    m_character->m_physicsControllers.SetSize(2);
+    m_character->m_physicsControllers[1] = simulated;
+    auto* copy = new (&m_pool) eDynamicModel(nullptr);
+    copy->AssignCopy(m_character);
+    auto* biped = dcast<eBipedController*>(copy->GetCurrentPhysicsController());
+    ASSERT_NE(biped, nullptr);
+    ASSERT_NE(biped, m_controller);
+    ASSERT_EQ(biped->m_states.GetSize(), 3);
+    EXPECT_EQ(biped->m_states[0].m_pBody, &copy->m_colliders[0]);
+    EXPECT_EQ(biped->m_states[1].m_pBody, &copy->m_colliders[1]);
+    EXPECT_EQ(biped->m_states[2].m_pBody, nullptr) << "the model has no collider of that name";
+    auto* copiedSimulated = dcast<eRigidBodyController*>(copy->m_physicsControllers[1]);
+    ASSERT_NE(copiedSimulated, nullptr);
+    EXPECT_EQ(copiedSimulated->m_states[0].m_pBody, &copy->m_colliders[1]);
+    // Moving the copy leaves the source where it is.
+    mVec3 before;
+    m_controller->GetPosition(0, &before);
+    biped->SetPosition(0, V(before.x + 5.0f, before.y, before.z));
+    mVec3 after;
+    m_controller->GetPosition(0, &after);
+    EXPECT_EQ(after.x, before.x);
+    // The copy outlives its source's bodies.
+    auto* second = new (&m_pool) eDynamicModel(nullptr);
+    second->AssignCopy(copy);
+    delete copy;
+    auto* secondBiped = dcast<eBipedController*>(second->GetCurrentPhysicsController());
+    ASSERT_NE(secondBiped, nullptr);
+    mVec3 position;
+    secondBiped->GetPosition(0, &position);
+    EXPECT_EQ(position.x, before.x + 5.0f);
+    delete second;
 }
 
 TEST_F(BipedTest, StandingOnFlatGroundTheFallSpeedIsTheDropOverTheFrame)

@@ -50,7 +50,8 @@ bool cFactory::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    return true;
+    // An object part that claimed more than this record holds leaves the file past it.
+    return block.Finish();
 }
 
 bool cFactory::Load()

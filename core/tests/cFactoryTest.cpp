@@ -428,6 +428,26 @@ TEST_F(cFactoryTest, APackedFileKeepsWhatTheGroupsHoldAndCarriesTheObjectsData)
     EXPECT_TRUE(Mesh(kMeshA)->HasFlags(cObject::kFlagPacked));
 }
 
+TEST_F(cFactoryTest, AnObjectPartClaimingMoreThanTheFactoryRecordFailsIt)
+{
+    ChunkFileWriter w;
+    w.Header();
+    w.BeginBlock(1);
+    const std::size_t object = w.Position();
+    tdata::ObjectPart(w, "Harbour");
+    const std::size_t end = w.Position();
+    w.EndBlock();
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    // The object part ends past its holder, inside the words that follow the holder.
+    w.PatchU32(object + 4, static_cast<uint32_t>(end + 8));
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("factory.bin", w).c_str()));
+    EXPECT_FALSE(m_factory->cFactory::Read(file, &m_pool));
+    file.Close(true);
+}
+
 TEST_F(cFactoryTest, ATruncatedFileWithAHugeRecordCountEndsTheRecords)
 {
     ChunkFileWriter w;

@@ -691,6 +691,27 @@ TEST_F(BipedTest, OnASlideSurfaceTheCharacterMakesNoMoveOfItsOwnAndSlides)
     EXPECT_GT(5.0f * t * t, eBipedController::kMinSweep);
 }
 
+TEST_F(BipedTest, ASlideSurfaceUnloadedBetweenFramesIsNotReadAgain)
+{
+    // The character stood on a slide surface last frame; then the surface goes with what held it.
+    auto* ice = new tSurface(nullptr);
+    ASSERT_TRUE(cManager::Add(ice));
+    ice->m_nFlags = eSurface::kSlide;
+    ice->m_fSlideGravityScale = 100.0f;
+    eContact contact = Contact(AtElevation(90.0f), ice);
+    m_controller->ProcessContact(nullptr, &contact, 1);
+    ASSERT_TRUE(m_controller->m_bOnSlideSurface);
+    cManager::Remove(ice);
+    delete ice;
+    Place(V(0, 0, 5.0f));
+    m_controller->m_fFallSpeed = 0.0f;
+    m_controller->Update(kFrame, 9.8f);
+    // Plain gravity, not the gone surface's scale.
+    EXPECT_NEAR(m_controller->m_fFallSpeed, 9.8f * kFrame.GetSeconds(), 1e-3f);
+    EXPECT_FALSE(m_controller->m_bOnSlideSurface);
+    EXPECT_EQ(m_controller->m_pSlideSurface, nullptr);
+}
+
 TEST_F(BipedTest, DirectPlacementJumpsThroughTerrainWithoutFalling)
 {
     Terrain([](float x, float) { return x > 1.0f && x < 2.0f ? 3.0f : 0.0f; }, m_surface);

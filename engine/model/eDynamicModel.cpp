@@ -16,6 +16,7 @@
 #include "engine/physics/controllers/eKeyframedController.h"
 #include "engine/physics/controllers/ePhysicsController.h"
 #include "engine/physics/controllers/ePhysicsControllerTemplate.h"
+#include "engine/physics/controllers/eSimulatedController.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/render/material/eGeomMtl.h"
 #include "engine/render/material/eMaterialSet.h"
@@ -395,6 +396,16 @@ void eDynamicModel::Update(cTimeValue elapsed)
 
 // ---- Copy ----
 
+eRigidBodyState* eDynamicModel::GetCopiedBody(const eDynamicModel& source, const eRigidBodyState* body)
+{
+    for (int i = 0; i < source.m_colliders.GetSize() && i < m_colliders.GetSize(); ++i) {
+        if (&source.m_colliders[i] == body) {
+            return &m_colliders[i];
+        }
+    }
+    return nullptr;
+}
+
 void eDynamicModel::AssignCopy(const cBase* source)
 {
     const eDynamicModel* other = dcast<const eDynamicModel*>(source);
@@ -450,6 +461,18 @@ void eDynamicModel::AssignCopy(const cBase* source)
             // A copied keyframed controller would go on moving the source's bodies.
             if (auto* keyframed = dcast<eKeyframedController*>(controller)) {
                 keyframed->m_pBodies = &m_colliders;
+            }
+            // So would a copied character or simulated controller, whose entries point at single bodies; and
+            // they would be left pointing into freed storage once the source goes.
+            if (auto* biped = dcast<eBipedController*>(controller)) {
+                for (int s = 0; s < biped->m_states.GetSize(); ++s) {
+                    biped->m_states[s].m_pBody = GetCopiedBody(*other, biped->m_states[s].m_pBody);
+                }
+            }
+            if (auto* simulated = dcast<eSimulatedController*>(controller)) {
+                for (int s = 0; s < simulated->m_states.GetSize(); ++s) {
+                    simulated->m_states[s].m_pBody = GetCopiedBody(*other, simulated->m_states[s].m_pBody);
+                }
             }
         }
     }

@@ -245,6 +245,8 @@ private:
     void GetShapeToWorld(const eShape* shape, mOCS* frame) const;
     // Colliders leave the world and are freed.
     void FreeColliders();
+    // This copy's body at the index body has among source's colliders; null when it is none of them.
+    eRigidBodyState* GetCopiedBody(const eDynamicModel& source, const eRigidBodyState* body);
     // Deletes the collider controller and the physics controllers.
     void FreeControllers();
     eColor SampleLight() const;

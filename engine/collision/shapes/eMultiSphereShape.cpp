@@ -183,7 +183,8 @@ void eMultiSphereShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& p
     const float low = (s1 < s2 ? s1 : s2) - r;
     const float high = (s1 < s2 ? s2 : s1) + r;
     const mVec3& c = frame.origin;
-    if (low >= d) {
+    // A shape without width holds nothing, and its box's share would be 0 / 0.
+    if (low >= d || !(r > 0.0f)) {
         *volume = 0.0f;
         centroid->Set(c.x, c.y, c.z);
         return;

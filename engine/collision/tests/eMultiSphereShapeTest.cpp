@@ -122,6 +122,12 @@ TEST(eMultiSphereShape, NoVolumeHasNoInertia)
     EXPECT_EQ(inertia.y, 0.0f);
     EXPECT_EQ(inertia.z, 0.0f);
     EXPECT_EQ(flat.GetVolume(), 0.0f);
+    // Its row crossing a fluid plane still holds nothing under it.
+    float volume = 7.0f;
+    mVec3 centroid;
+    flat.GetVolumeUnderPlane(nullptr, mPlane(0.0f, 0.0f, 1.0f, 0.0f), mOCS::Identity(), &volume, &centroid);
+    EXPECT_EQ(volume, 0.0f);
+    EXPECT_TRUE(std::isfinite(centroid.x) && std::isfinite(centroid.y) && std::isfinite(centroid.z));
 }
 
 using eMultiSphereShapeRead = ShapeDataTest;

@@ -150,6 +150,7 @@ void eBipedController::AssignCopy(const cBase* source)
     m_bSteepContact = other->m_bSteepContact;
     m_bOnSlideSurface = other->m_bOnSlideSurface;
     m_pSlideSurface = other->m_pSlideSurface;
+    m_hSlideSurface = other->m_hSlideSurface;
     m_bHovering = other->m_bHovering;
     m_fGroundGap = other->m_fGroundGap;
     m_pGround = other->m_pGround;
@@ -428,6 +429,15 @@ void eBipedController::GetConveyorVelocity(const eSurface* surface, const eGeom*
     *velocity = v;
 }
 
+const eSurface* eBipedController::GetSlideSurface() const
+{
+    // A handle that no longer resolves to the surface means it was deleted: the pointer is not followed.
+    if (!m_hSlideSurface.IsNull() && m_hSlideSurface.Get() != m_pSlideSurface) {
+        return nullptr;
+    }
+    return m_pSlideSurface;
+}
+
 void eBipedController::TakeAsGround(const eContact& contact)
 {
     m_pGround = contact.geom;
@@ -519,6 +529,7 @@ void eBipedController::ProcessContact(eContactCollector* collector, eContact* co
             if ((flags & eSurface::kSlide) != 0) {
                 m_bOnSlideSurface = true;
                 m_pSlideSurface = surface;
+                m_hSlideSurface = cHandle(surface);
             }
         } else if (std::fabs(elevation) >= kWallElevation) {
             m_bSteepContact = true;
@@ -809,16 +820,18 @@ void eBipedController::AccelerateFall(float t, float gravity)
     if (m_bNoGravity) {
         m_fFallSpeed = 0.0f;
     } else {
-        const bool sliding = m_bOnSlideSurface && m_pSlideSurface != nullptr;
-        const float g = sliding ? gravity * m_pSlideSurface->m_fSlideGravityScale : gravity;
+        const eSurface* slide = m_bOnSlideSurface ? GetSlideSurface() : nullptr;
+        const bool sliding = slide != nullptr;
+        const float g = sliding ? gravity * slide->m_fSlideGravityScale : gravity;
         const eBipedControllerTemplate* tmpl = GetBipedTemplate();
         m_fFallSpeed += g * (tmpl != nullptr ? tmpl->m_fGravityScale : 1.0f) * t;
         if (sliding) {
-            m_fFallSpeed = std::max(m_fFallSpeed, m_pSlideSurface->m_fSlideMinSpeed * t);
+            m_fFallSpeed = std::max(m_fFallSpeed, slide->m_fSlideMinSpeed * t);
         }
     }
     m_bSteepContact = false;
     m_pSlideSurface = nullptr;
+    m_hSlideSurface = cHandle();
     m_bOnSlideSurface = false;
     m_surfaceVelocity = Zero();
 }

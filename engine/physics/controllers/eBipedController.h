@@ -5,6 +5,7 @@
 // One body per configuration of its template (standing, crouching, ...); exactly one is live.
 
 #include "core/containers/cArray.h"
+#include "core/objects/cHandle.h"
 #include "core/system/cTimeValue.h"
 #include "engine/physics/bodies/eSavedContactList.h"
 #include "engine/physics/controllers/ePhysicsController.h"
@@ -144,6 +145,9 @@ public:
     bool m_bSteepContact;
     bool m_bOnSlideSurface;
     const eSurface* m_pSlideSurface;
+    // The slide surface's own handle: a surface unloaded between frames (with the cinematic or map that held
+    // it) is then no longer read. Null for a surface outside the handle table.
+    cHandle m_hSlideSurface;
     // The ground was found by the probe, not by touching it.
     bool m_bHovering;
     // The probe's drop to that ground.
@@ -202,4 +206,6 @@ private:
     static void GetConveyorVelocity(const eSurface* surface, const eGeom* geom, mVec3* velocity);
     // The contact normal's angle above the horizontal, in degrees.
     static float GetElevation(const mVec3& normal);
+    // The slide surface while it still exists; null without one.
+    const eSurface* GetSlideSurface() const;
 };

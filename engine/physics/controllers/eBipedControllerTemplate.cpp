@@ -60,7 +60,8 @@ bool eBipedControllerConfig::Read(cFile& file, cMemPool*)
             }
         }
     }
-    return true;
+    // A block longer than its version's fields ends where it says, not where the reading stopped.
+    return block.Finish();
 }
 
 eBipedControllerTemplate::eBipedControllerTemplate(cBase* owner)

@@ -8,6 +8,7 @@
 #include "engine/model/eDynamicModel.h"
 #include "engine/physics/bodies/eCollisionPair.h"
 #include "engine/physics/bodies/eRigidBodyState.h"
+#include "engine/physics/constraints/eBodyWorldConstraint.h"
 #include "engine/physics/constraints/ePhysicsConstraintConfig.h"
 #include "engine/physics/constraints/ePhysicsMotorConfig.h"
 #include "engine/physics/constraints/eSimulatedConstraint.h"
@@ -165,6 +166,16 @@ eSimulatedController::~eSimulatedController()
     m_constraints.SetSize(0);
 }
 
+eSimulatedState* eSimulatedController::GetCopiedState(const eSimulatedController& source, const eSimulatedState* state)
+{
+    for (int i = 0; i < source.m_states.GetSize() && i < m_states.GetSize(); ++i) {
+        if (&source.m_states[i] == state) {
+            return &m_states[i];
+        }
+    }
+    return nullptr;
+}
+
 eSimulatedController& eSimulatedController::operator=(const eSimulatedController& other)
 {
     if (this == &other) {
@@ -179,6 +190,22 @@ eSimulatedController& eSimulatedController::operator=(const eSimulatedController
     m_states = other.m_states;
     m_constraints = other.m_constraints;
     m_motors = other.m_motors;
+    // The copied constraints and motors act on this controller's entries: left on the source's, they would
+    // drive its bodies and read its entries after it is gone.
+    for (int i = 0; i < m_constraints.GetSize(); ++i) {
+        auto* constraint = dcast<eBodyWorldConstraint*>(m_constraints[i]);
+        if (constraint != nullptr && constraint->m_pController == &other) {
+            constraint->m_pController = this;
+            constraint->m_pState = GetCopiedState(other, constraint->m_pState);
+        }
+    }
+    for (int i = 0; i < m_motors.GetSize(); ++i) {
+        eSimulatedMotor* motor = m_motors[i];
+        if (motor != nullptr && motor->m_pController == &other) {
+            motor->m_pController = this;
+            motor->m_pState = GetCopiedState(other, motor->m_pState);
+        }
+    }
     for (int i = 0; i < kMaxContacts; ++i) {
         m_contacts[i] = other.m_contacts[i];
     }

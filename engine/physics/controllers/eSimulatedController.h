@@ -159,6 +159,8 @@ public:
 
 private:
     void UnlinkMotors();
+    // This copy's entry at the index state has among source's entries; null when it is none of them.
+    eSimulatedState* GetCopiedState(const eSimulatedController& source, const eSimulatedState* state);
     // Tries the fluids of the rooms the model lies in, then the moving fluids in no room, on state index; whether
     // any holds the body.
     bool TryFluids(const mVec3& gravity, const eSimulatedControllerTemplate* tmpl, int index);

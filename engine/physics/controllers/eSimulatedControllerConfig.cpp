@@ -109,5 +109,6 @@ bool eSimulatedControllerConfig::Read(cFile& file, cMemPool*)
             }
         }
     }
-    return true;
+    // A block longer than its version's fields ends where it says, not where the reading stopped.
+    return block.Finish();
 }

@@ -12,6 +12,7 @@
 #include "engine/model/eDynamicModelTemplate.h"
 #include "engine/physics/controllers/eBipedController.h"
 #include "engine/physics/controllers/eBipedControllerTemplate.h"
+#include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "engine/world/static/eHeightmap.h"
 #include "engine/world/static/eHeightmapTemplate.h"
@@ -110,6 +111,18 @@ TEST_F(PhysicsDataTest, BipedConfigurationBlocksOfEveryVersion)
     eBipedControllerConfig config(&tmpl);
     EXPECT_TRUE(ReadFrom(w, &config));
     EXPECT_EQ(tmpl.m_nCollisionMask, 8u);
+    // A block longer than its fields ends at its own end.
+    snowtools::ChunkFileWriter longBlock;
+    longBlock.Header();
+    longBlock.BeginBlock(4);
+    snowtools::WritePhysicsNameBlock(longBlock, "Long");
+    longBlock.F32(3.0f);
+    longBlock.U32(0xDEADBEEF);
+    longBlock.EndBlock();
+    longBlock.U32(kMarker);
+    eBipedControllerConfig longer(nullptr);
+    EXPECT_TRUE(ReadFrom(longBlock, &longer));
+    EXPECT_EQ(longer.m_fMass, 3.0f);
     // A block that ends before its mass changes nothing.
     snowtools::ChunkFileWriter shortBlock;
     shortBlock.Header();
@@ -547,6 +560,46 @@ TEST_F(BipedTest, ACopyStartsOutsideTheRing)
     EXPECT_EQ(m_controller->m_pNext, m_controller);
 }
 
+TEST_F(BipedTest, ACopiedCharacterMovesItsOwnBodies)
+{
+    // A simulated controller beside the biped, driving the second collider.
+    auto* simulated = new (&m_pool) eRigidBodyController(m_character);
+    simulated->m_pModel = m_character;
+    simulated->m_states.SetSize(1, eSimulatedState{});
+    simulated->m_states[0].m_pBody = &m_character->m_colliders[1];
+    m_character->m_physicsControllers.SetSize(2);
+    m_character->m_physicsControllers[1] = simulated;
+    auto* copy = new (&m_pool) eDynamicModel(nullptr);
+    copy->AssignCopy(m_character);
+    auto* biped = dcast<eBipedController*>(copy->GetCurrentPhysicsController());
+    ASSERT_NE(biped, nullptr);
+    ASSERT_NE(biped, m_controller);
+    ASSERT_EQ(biped->m_states.GetSize(), 3);
+    EXPECT_EQ(biped->m_states[0].m_pBody, &copy->m_colliders[0]);
+    EXPECT_EQ(biped->m_states[1].m_pBody, &copy->m_colliders[1]);
+    EXPECT_EQ(biped->m_states[2].m_pBody, nullptr) << "the model has no collider of that name";
+    auto* copiedSimulated = dcast<eRigidBodyController*>(copy->m_physicsControllers[1]);
+    ASSERT_NE(copiedSimulated, nullptr);
+    EXPECT_EQ(copiedSimulated->m_states[0].m_pBody, &copy->m_colliders[1]);
+    // Moving the copy leaves the source where it is.
+    mVec3 before;
+    m_controller->GetPosition(0, &before);
+    biped->SetPosition(0, V(before.x + 5.0f, before.y, before.z));
+    mVec3 after;
+    m_controller->GetPosition(0, &after);
+    EXPECT_EQ(after.x, before.x);
+    // The copy outlives its source's bodies.
+    auto* second = new (&m_pool) eDynamicModel(nullptr);
+    second->AssignCopy(copy);
+    delete copy;
+    auto* secondBiped = dcast<eBipedController*>(second->GetCurrentPhysicsController());
+    ASSERT_NE(secondBiped, nullptr);
+    mVec3 position;
+    secondBiped->GetPosition(0, &position);
+    EXPECT_EQ(position.x, before.x + 5.0f);
+    delete second;
+}
+
 TEST_F(BipedTest, StandingOnFlatGroundTheFallSpeedIsTheDropOverTheFrame)
 {
     Terrain([](float, float) { return 0.0f; }, m_surface);
@@ -636,6 +689,27 @@ TEST_F(BipedTest, OnASlideSurfaceTheCharacterMakesNoMoveOfItsOwnAndSlides)
     EXPECT_LT(Position().z, before.z);
     EXPECT_EQ(Position().y, before.y);
     EXPECT_GT(5.0f * t * t, eBipedController::kMinSweep);
+}
+
+TEST_F(BipedTest, ASlideSurfaceUnloadedBetweenFramesIsNotReadAgain)
+{
+    // The character stood on a slide surface last frame; then the surface goes with what held it.
+    auto* ice = new tSurface(nullptr);
+    ASSERT_TRUE(cManager::Add(ice));
+    ice->m_nFlags = eSurface::kSlide;
+    ice->m_fSlideGravityScale = 100.0f;
+    eContact contact = Contact(AtElevation(90.0f), ice);
+    m_controller->ProcessContact(nullptr, &contact, 1);
+    ASSERT_TRUE(m_controller->m_bOnSlideSurface);
+    cManager::Remove(ice);
+    delete ice;
+    Place(V(0, 0, 5.0f));
+    m_controller->m_fFallSpeed = 0.0f;
+    m_controller->Update(kFrame, 9.8f);
+    // Plain gravity, not the gone surface's scale.
+    EXPECT_NEAR(m_controller->m_fFallSpeed, 9.8f * kFrame.GetSeconds(), 1e-3f);
+    EXPECT_FALSE(m_controller->m_bOnSlideSurface);
+    EXPECT_EQ(m_controller->m_pSlideSurface, nullptr);
 }
 
 TEST_F(BipedTest, DirectPlacementJumpsThroughTerrainWithoutFalling)

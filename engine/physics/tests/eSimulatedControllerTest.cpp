@@ -6,6 +6,8 @@
 #include "engine/collision/shapes/eMeshShape.h"
 #include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
+#include "engine/physics/constraints/eBodyWorldConstraint.h"
+#include "engine/physics/constraints/eSimpleMotor.h"
 #include "engine/physics/controllers/eRigidBodyController.h"
 #include "engine/physics/tests/PhysicsTestSupport.h"
 #include "tools/testsupport/PhysicsWriter.h"
@@ -151,6 +153,28 @@ TEST_F(SimulatedBlockTest, RefusedOrShortConfigurationBlocksChangeNothing)
     EXPECT_EQ(config.m_fMass, 1.0f);
     EXPECT_EQ(config.m_fBuoyancy, 1.3f);
     EXPECT_EQ(tmpl.GetCollisionMask(), 1u);
+}
+
+TEST_F(SimulatedBlockTest, AConfigurationBlockLongerThanItsFieldsEndsAtItsOwnEnd)
+{
+    tSimulatedTemplate tmpl(nullptr);
+    tSimulatedConfig config(&tmpl);
+    ChunkFileWriter w;
+    w.Header();
+    w.BeginBlock(7);
+    WritePhysicsNameBlock(w, "Long");
+    for (int i = 0; i < 8; ++i) {
+        w.F32(2.0f);
+    }
+    w.U32(0x01);
+    // Bytes this version does not read: what follows the block must not be taken for them.
+    w.U32(0xDEADBEEF);
+    w.U32(0xDEADBEEF);
+    w.EndBlock();
+    w.U32(kMarker);
+    EXPECT_TRUE(ReadFrom(w, &config));
+    EXPECT_EQ(config.m_fMass, 2.0f);
+    EXPECT_EQ(config.m_nFlags, 0x01u);
 }
 
 TEST_F(SimulatedBlockTest, TemplateBlocksFiveAndSix)
@@ -400,3 +424,35 @@ TEST_F(SimulatedBlockTest, RigidBodyTemplateVersionOneMakesItsSingleConfiguratio
 }
 
 } // namespace
+
+TEST_F(PhysicsDataTest, ASimulatedCopysConstraintsAndMotorsActOnTheCopysOwnEntries)
+{
+    cMemPool& pool = m_pool;
+    auto* source = new (&pool) eRigidBodyController(nullptr);
+    ASSERT_TRUE(source->m_states.SetSize(2, eSimulatedState{}));
+    ASSERT_TRUE(source->m_constraints.SetSize(1));
+    auto* constraint = new (&pool) eBodyWorldConstraint(source);
+    constraint->m_pController = source;
+    constraint->m_pState = &source->m_states[1];
+    source->m_constraints[0] = constraint;
+    ASSERT_TRUE(source->m_motors.SetSize(1));
+    auto* motor = new (&pool) eSimpleMotor(source);
+    motor->m_pController = source;
+    motor->m_pState = &source->m_states[0];
+    source->m_motors[0] = motor;
+
+    auto* copy = new (&pool) eRigidBodyController(nullptr);
+    copy->AssignCopy(source);
+    ASSERT_EQ(copy->m_constraints.GetSize(), 1);
+    ASSERT_EQ(copy->m_motors.GetSize(), 1);
+    const auto* copiedConstraint = dcast<const eBodyWorldConstraint*>(copy->m_constraints[0]);
+    ASSERT_NE(copiedConstraint, nullptr);
+    EXPECT_EQ(copiedConstraint->m_pController, copy);
+    EXPECT_EQ(copiedConstraint->m_pState, &copy->m_states[1]);
+    EXPECT_EQ(copy->m_motors[0]->m_pController, copy);
+    EXPECT_EQ(copy->m_motors[0]->m_pState, &copy->m_states[0]);
+    // The source keeps its own.
+    EXPECT_EQ(constraint->m_pController, source);
+    delete source;
+    delete copy;
+}

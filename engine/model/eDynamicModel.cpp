@@ -447,10 +447,9 @@ void eDynamicModel::AssignCopy(const cBase* source)
     for (int i = 0; i < m_physicsControllers.GetSize(); ++i) {
         if (ePhysicsController* controller = m_physicsControllers[i]) {
             controller->m_pModel = this;
-            // A copied keyframed controller would go on moving the source's bodies.
-            if (auto* keyframed = dcast<eKeyframedController*>(controller)) {
-                keyframed->m_pBodies = &m_colliders;
-            }
+            // A copied controller still names the source's bodies (and its constraints the source's states):
+            // binding it again by name gives it this model's.
+            controller->Reset(pool, true);
         }
     }
     for (int i = 0; i < m_colliders.GetSize(); ++i) {

@@ -174,7 +174,7 @@ public:
     void CalcNodeDelta(cTimeValue dt, int node, mVec3* translation, mQuat* rotation) const;
 
     // Skinning and the shadow volume.
-    // Whether the first listed slot with skinned batches still has to be skinned this frame.
+    // Whether some listed slot with skinned batches still has to be skinned this frame.
     bool NeedsSkinning(const eDynamicMesh* mesh, int slotCount, const int* slots) const;
     // Skins the slot's vertices (morphed first) by the palette (one mOCS per bone, model space) into a run of
     // the vertex cache; a full cache leaves the slot unskinned this frame.

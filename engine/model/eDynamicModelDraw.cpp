@@ -105,16 +105,22 @@ bool eDynamicModel::NeedsSkinning(const eDynamicMesh* mesh, int slotCount, const
     if (data == nullptr) {
         return false;
     }
+    bool skinned = false;
     for (int i = 0; i < slotCount; ++i) {
         const int slot = slots[i];
         if (slot < 0 || slot >= eDynamicMeshVisData::kSlotCount) {
             continue;
         }
+        // Every skinned slot counts, not only the first: an earlier camera of the frame may have seen fewer
+        // slots (a pass of one layer) and skinned only those.
         if (data->m_slots[slot].m_nSkinnedBatchCount > 0) {
-            return !IsSlotSkinnedThisFrame(slot);
+            if (!IsSlotSkinnedThisFrame(slot)) {
+                return true;
+            }
+            skinned = true;
         }
     }
-    return true;
+    return !skinned;
 }
 
 bool eDynamicModel::BuildPalette(const eDynamicMesh* mesh, mOCS* palette) const
@@ -495,7 +501,10 @@ void eDynamicModel::Cull(unsigned int cullId, const eCamera& camera, const mFrus
         built = BuildPalette(mesh, palette);
         if (built) {
             for (int i = 0; i < visibleCount; ++i) {
-                FillDynamicVertices(mesh, palette, visible[i]);
+                // A slot skinned by an earlier camera keeps its run.
+                if (!IsSlotSkinnedThisFrame(visible[i])) {
+                    FillDynamicVertices(mesh, palette, visible[i]);
+                }
             }
         }
     }

@@ -390,6 +390,41 @@ TEST_F(ModelCullTest, OnePassStampAddsOnceAndSkinsOnce)
     EXPECT_EQ(eDynamicVertCache::s_nNext, used) << "a second camera reuses the frame's skinning";
 }
 
+TEST_F(ModelDrawTest, ALaterCameraSkinsTheSlotsAnEarlierOneDidNotSee)
+{
+    // Two skinned slots; only slot 0's material is on layer 0x10.
+    DynamicMeshVertexData v = snowtools::SingleBoneRun(1, 0);
+    DynamicMeshData d = SkinnedMesh(1, {v, v}, {1, 0, 0, 0});
+    d.slots[0].skinned[0].vertexCount = 1;
+    snowtools::DynamicMeshSkinnedBatchData second = d.slots[0].skinned[0];
+    second.firstVertex = 1;
+    d.slots[1].skinned = {second};
+    d.drawCount = 2;
+    eDynamicModel* model = MakeModel(d);
+    auto* layered = NewMtl<tModelMtl>(10);
+    auto* plain = NewMtl<tModelMtl>(11);
+    layered->m_nPassMask = 0x11;
+    plain->m_nPassMask = 0x01;
+    Dress(model, {NewSet({layered, plain}, 20)});
+    mOCS view = mOCS::Identity();
+    view.origin.Set(0.0f, -5.0f, 0.0f);
+    m_camera.SetCameraToWorld(view, true);
+
+    eVideo::s_nCurFrame = 30;
+    eCameraBins layer(0x10, nullptr);
+    model->Cull(1, m_camera, m_camera.m_worldFrustum, &layer, 0, 0, nullptr, 1.0f);
+    EXPECT_TRUE(model->IsSlotSkinnedThisFrame(0));
+    EXPECT_FALSE(model->IsSlotSkinnedThisFrame(1));
+    const unsigned int first = model->m_vertexCacheHandles[0];
+
+    eCameraBins main(0x01, nullptr);
+    model->Cull(2, m_camera, m_camera.m_worldFrustum, &main, 0, 0, nullptr, 1.0f);
+    ASSERT_EQ(main.GetCount(), 2);
+    EXPECT_TRUE(model->IsSlotSkinnedThisFrame(1)) << "the main camera's slot 1 has skinned vertices to draw";
+    EXPECT_EQ(model->m_vertexCacheHandles[0], first) << "slot 0 keeps the run of the first camera";
+    EXPECT_EQ(eDynamicVertCache::s_nNext, 2);
+}
+
 TEST_F(ModelCullTest, OverridesWithoutAModelMaterialHideTheModel)
 {
     tOtherMtl* other = NewMtl<tOtherMtl>(12);

@@ -6,6 +6,7 @@
 #include "engine/collision/surface/eSurfaceSet.h"
 #include "engine/model/tests/ModelTestSupport.h"
 #include "engine/physics/controllers/eBipedController.h"
+#include "engine/physics/controllers/eBipedControllerTemplate.h"
 #include "engine/physics/controllers/eKeyframedController.h"
 #include "engine/physics/ePhysics.h"
 #include "engine/physics/tests/QuietController.h"
@@ -818,6 +819,35 @@ TEST_F(DynamicModelTest, CopiesOwnTheirColoursAndControllers)
     m_models.erase(std::find(m_models.begin(), m_models.end(), model));
     delete model;
     EXPECT_EQ(copy->m_pVertexColours->m_pColors[0], 0x1234);
+}
+
+TEST_F(DynamicModelTest, CopiedPhysicsControllersHoldTheCopysColliders)
+{
+    MakePhysicsWorld();
+    eDynamicModelTemplate* t = MakeTemplate(MakeMesh({"Root"}, {0}));
+    auto* bipedTemplate = new (&m_pool) eBipedControllerTemplate(t);
+    auto* config = new (&m_pool) eBipedControllerConfig(bipedTemplate);
+    config->m_name = Name("S0");
+    bipedTemplate->m_configs.SetSize(1);
+    bipedTemplate->m_configs[0] = config;
+    t->m_physicsControllerTemplates.SetSize(1);
+    t->m_physicsControllerTemplates[0] = bipedTemplate;
+    eDynamicModel* model = MakeModel(t);
+    ASSERT_TRUE(model->SetPhysicsController(eBipedController::Type()));
+
+    eDynamicModel* copy = MakeModel(nullptr);
+    copy->AssignCopy(model);
+    auto* biped = dcast<eBipedController*>(copy->GetCurrentPhysicsController());
+    ASSERT_NE(biped, nullptr);
+    ASSERT_EQ(biped->m_states.GetSize(), 1);
+    EXPECT_EQ(biped->m_states[0].m_pBody, &copy->m_colliders[0]) << "not the source's body";
+
+    // The source goes; the copy's controller lets its own body go.
+    m_models.erase(std::find(m_models.begin(), m_models.end(), model));
+    delete model;
+    EXPECT_TRUE(copy->SetPhysicsController(nullptr));
+    EXPECT_EQ(copy->m_colliders[0].m_pController, copy->m_pColliderController);
+    EXPECT_FALSE(copy->m_colliders[0].HasFlags(eRigidBodyState::kFlagCharacter));
 }
 
 // ---- Data ----

@@ -195,7 +195,12 @@ void eBipedController::Activate(eDynamicModel* model)
     } else {
         SetBodyController(body, this, eRigidBodyState::kFlagCharacter);
     }
+    const bool wasAsleep = body->HasFlags(eRigidBodyState::kFlagAsleep);
     body->m_nFlags &= static_cast<unsigned short>(~eRigidBodyState::kFlagAsleep);
+    // Pairs filed while the body slept would stay in the sleeping ring, never collided.
+    if (wasAsleep) {
+        body->UpdatePairs();
+    }
     body->m_nCollisionMask = m_nCollisionMask;
     if (ePhysics* world = ePhysics::Get()) {
         world->AddToUpdateList(this);

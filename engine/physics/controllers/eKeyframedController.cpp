@@ -202,7 +202,8 @@ void eKeyframedController::SetLocalToWorld(int index, const mOCS& frame, cTimeVa
         turn.GetAxisAngle(&axis, &angle);
         body->m_angularVelocity.Set(axis.x * (0.5f * angle), axis.y * (0.5f * angle), axis.z * (0.5f * angle));
     }
-    if (body->HasFlags(eRigidBodyState::kFlagAsleep)) {
+    const bool wasAsleep = body->HasFlags(eRigidBodyState::kFlagAsleep);
+    if (wasAsleep) {
         // Refiled while still asleep, so that its partners are woken before its own bounds move.
         body->UpdatePairs();
         WakeSleepingPartners(body);
@@ -211,4 +212,8 @@ void eKeyframedController::SetLocalToWorld(int index, const mOCS& frame, cTimeVa
     body->Update();
     body->m_nFlags =
         static_cast<unsigned short>((body->m_nFlags & ~eRigidBodyState::kFlagAsleep) | eRigidBodyState::kFlagPlaced);
+    // The refresh above filed the pairs it made with sleeping bodies as asleep; awake, the body collides them.
+    if (wasAsleep) {
+        body->UpdatePairs();
+    }
 }

@@ -63,6 +63,7 @@ void eRigidBodyController::Activate(eDynamicModel* model)
     body->m_nCollisionMask = m_nCollisionMask;
     const eSimulatedControllerConfig* config = state.m_pConfig;
     unsigned int flags = body->m_nFlags;
+    const bool wasAsleep = body->HasFlags(eRigidBodyState::kFlagAsleep);
     if (config->HasFlags(eSimulatedControllerConfig::kFlagNeverSleeps)) {
         flags &= ~static_cast<unsigned int>(eRigidBodyState::kFlagAsleep);
         flags |= eRigidBodyState::kFlagNeverRests;
@@ -85,6 +86,11 @@ void eRigidBodyController::Activate(eDynamicModel* model)
             each->m_linearVelocity.Set(0.0f, 0.0f, 0.0f);
             each->m_angularVelocity.Set(0.0f, 0.0f, 0.0f);
         }
+    }
+    // A body woken here must not leave its pairs with sleeping bodies in the sleeping ring, where they are never
+    // collided: the refresh below keeps the rings of the pairs it finds again.
+    if (wasAsleep && !body->HasFlags(eRigidBodyState::kFlagAsleep)) {
+        body->UpdatePairs();
     }
     SetEmpty(&body->m_bounds);
     body->Update();

@@ -10,6 +10,8 @@
 #include "engine/collision/surface/eSurfaceSet.h"
 #include "engine/model/eDynamicMesh.h"
 #include "engine/model/eDynamicModelTemplate.h"
+#include "engine/physics/bodies/eBroadphase.h"
+#include "engine/physics/bodies/eCollisionPair.h"
 #include "engine/physics/controllers/eBipedController.h"
 #include "engine/physics/controllers/eBipedControllerTemplate.h"
 #include "engine/physics/controllers/eRigidBodyController.h"
@@ -374,6 +376,37 @@ TEST_F(BipedTest, ResetFindsTheCollidersByNameAndActivationJoinsTheRing)
     m_controller->Deactivate(m_character);
     EXPECT_EQ(m_pWorld->m_pFirstBiped, nullptr);
     EXPECT_NE(Body()->m_pController, m_controller);
+}
+
+TEST_F(BipedTest, ActivationMovesThePairsOfItsWokenBodyWithSleepingBodiesToTheAwakeRing)
+{
+    m_controller->Deactivate(m_character);
+    eRigidBodyState* body = Body();
+    body->m_nFlags |= eRigidBodyState::kFlagAsleep;
+    // A sleeping box beside the character, paired while both slept.
+    eRigidBodyState* box = NewBody(V(1, 0, 0));
+    box->m_nFlags = eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagAsleep;
+    eCollisionPair pair;
+    pair.m_pBodyA = body;
+    pair.m_pBodyB = box;
+    pair.m_pNextA = pair.m_pPrevA = &pair;
+    pair.m_pNextB = pair.m_pPrevB = &pair;
+    body->m_pFirstPair = &pair;
+    box->m_pFirstPair = &pair;
+    eBroadphase& broadphase = m_pWorld->m_broadphase;
+    broadphase.LinkPair(&pair);
+    ASSERT_EQ(broadphase.m_pFirstSleepingPair, &pair);
+
+    // Awake, the character's pairs are collided, and its pushes reach the box.
+    m_controller->Activate(m_character);
+    EXPECT_FALSE(body->HasFlags(eRigidBodyState::kFlagAsleep));
+    EXPECT_EQ(pair.m_nFlags & eCollisionPair::kFlagSleepingRing, 0);
+    EXPECT_EQ(broadphase.m_pFirstAwakePair, &pair);
+    EXPECT_EQ(broadphase.m_pFirstSleepingPair, nullptr);
+
+    broadphase.UnlinkPair(&pair);
+    body->m_pFirstPair = nullptr;
+    box->m_pFirstPair = nullptr;
 }
 
 TEST_F(BipedTest, AnEntryWithoutABodyIsInert)

@@ -4,6 +4,8 @@
 #include "core/system/cTimeValue.h"
 #include "engine/collision/shapes/eSphereShape.h"
 #include "engine/model/eDynamicMesh.h"
+#include "engine/physics/bodies/eBroadphase.h"
+#include "engine/physics/bodies/eCollisionPair.h"
 #include "engine/physics/controllers/eBipedController.h"
 #include "engine/physics/controllers/eKeyframedControllerConfig.h"
 #include "engine/physics/controllers/eKeyframedControllerTemplate.h"
@@ -235,6 +237,49 @@ TEST_F(KeyframedControllerTest, AStartingMoveWakesSleepingSimulatedPartnersAndLe
         m_pWorld->m_broadphase.RemovePairs(&other);
     }
     m_pWorld->m_broadphase.RemovePairs(&body);
+    body.m_surface = cHandleT<eSurface>();
+    cManager::Remove(&surface);
+}
+
+TEST_F(KeyframedControllerTest, PairsFoundAsAStartingMoveRefreshesTheBodyAreCollidedOnceItIsAwake)
+{
+    eBroadphase& broadphase = m_pWorld->m_broadphase;
+    tSurface surface(nullptr);
+    surface.m_nCollisionMask = ~0u;
+    ASSERT_TRUE(cManager::Add(&surface));
+    // The keyframed body at rest with its exact bounds, and a sleeping simulated box that already touches it but was
+    // never paired with it (neither was refreshed since).
+    eRigidBodyState& body = m_pModel->m_colliders[0];
+    body.m_surface = cHandleT<eSurface>(&surface);
+    m_controller.SetLocalToWorld(0, At(0.0f, 0.0f, 0.0f), cTimeValue(6));
+    broadphase.m_tree.AddObject(&body, true);
+    m_controller.SetLocalToWorld(0, At(0.0f, 0.0f, 0.0f), cTimeValue(6));
+    ASSERT_TRUE(body.HasFlags(eRigidBodyState::kFlagAsleep));
+    body.m_nSiblingMask = ~0u;
+    tSimController partner(nullptr);
+    eRigidBodyState box;
+    box.m_pGeom = m_pModel;
+    box.m_nSubObjectIndex = 2;
+    box.m_nSiblingMask = ~0u;
+    box.m_pShape = m_pShape;
+    box.m_nCollisionMask = 1;
+    box.m_surface = cHandleT<eSurface>(&surface);
+    box.m_localToWorld.origin.Set(0.9f, 0.0f, 0.0f);
+    box.m_nFlags = eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagAsleep | eRigidBodyState::kFlagPlaced;
+    partner.AddBody(&box, 1.0f, mVec3(1.0f, 1.0f, 1.0f));
+    broadphase.m_tree.AddObject(&box, true);
+    ASSERT_EQ(body.m_pFirstPair, nullptr);
+
+    // The body starts to move towards the box: the refresh pairs them while the body is still marked asleep.
+    m_controller.SetLocalToWorld(0, At(0.05f, 0.0f, 0.0f), cTimeValue(6));
+    EXPECT_FALSE(body.HasFlags(eRigidBodyState::kFlagAsleep));
+    eCollisionPair* pair = body.m_pFirstPair;
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->m_nFlags & eCollisionPair::kFlagSleepingRing, 0);
+    EXPECT_EQ(broadphase.m_pFirstAwakePair, pair);
+
+    broadphase.RemoveRigidBody(&box);
+    broadphase.RemoveRigidBody(&body);
     body.m_surface = cHandleT<eSurface>();
     cManager::Remove(&surface);
 }

@@ -2,6 +2,8 @@
 // bodies (free fall, speed and spin limits, bodies in no room), external contacts, the sleep check by islands,
 // the per-body actions with their thresholds, and the rigid-body controller's usable rule and activation.
 
+#include "core/objects/cManager.h"
+#include "engine/physics/bodies/eBroadphase.h"
 #include "engine/physics/bodies/eCollisionPair.h"
 #include "engine/physics/constraints/eCollisionConstraint.h"
 #include "engine/physics/constraints/eConstraintSolver.h"
@@ -390,6 +392,44 @@ TEST_F(StepTest, RigidBodyActivationMapsTheConfigurationFlagsAndDeactivationHand
     controller->Deactivate(nullptr);
     EXPECT_EQ(body->m_nCollisionMask, 0u);
     EXPECT_FALSE(body->HasFlags(eRigidBodyState::kFlagReportsContacts | eRigidBodyState::kFlagReportsNonSolid));
+}
+
+TEST_F(StepTest, AnActivationThatWakesTheBodyMovesItsPairsWithSleepingBodiesToTheAwakeRing)
+{
+    tSurface surface(nullptr);
+    ASSERT_TRUE(cManager::Add(&surface));
+    eBroadphase& broadphase = m_pWorld->m_broadphase;
+    // A box resting asleep, and above it a box whose controller has not run yet: asleep, as every new body is.
+    eRigidBodyController* below = NewSimulated(mVec3(0.0f, 0.0f, 0.0f));
+    eRigidBodyController* above = NewSimulated(mVec3(0.0f, 0.0f, 0.9f));
+    above->Deactivate(nullptr);
+    for (eRigidBodyController* controller : {below, above}) {
+        controller->m_nCollisionMask = 1;
+        Body(controller)->m_nCollisionMask = 1;
+        Body(controller)->m_surface = cHandleT<eSurface>(&surface);
+        // Both are bodies of the one test model.
+        Body(controller)->m_nSiblingMask = ~0u;
+    }
+    below->ForceSleepState(true);
+    Body(above)->m_nFlags |= eRigidBodyState::kFlagAsleep;
+    broadphase.UpdatePairs(Body(above));
+    eCollisionPair* pair = broadphase.AddDynamicPair(Body(above), Body(below));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(broadphase.m_pFirstSleepingPair, pair);
+
+    // A configuration that never sleeps wakes the body as it activates: the pair must be collided from now on.
+    auto* config = const_cast<eSimulatedControllerConfig*>(above->m_states[0].m_pConfig);
+    config->m_nFlags = eSimulatedControllerConfig::kFlagNeverSleeps;
+    above->Activate(nullptr);
+    EXPECT_FALSE(Body(above)->HasFlags(eRigidBodyState::kFlagAsleep));
+    EXPECT_EQ(pair->m_nFlags & eCollisionPair::kFlagSleepingRing, 0);
+    EXPECT_EQ(broadphase.m_pFirstAwakePair, pair);
+    EXPECT_EQ(broadphase.m_pFirstSleepingPair, nullptr);
+
+    for (eRigidBodyController* controller : {below, above}) {
+        broadphase.RemovePairs(Body(controller));
+    }
+    cManager::Remove(&surface);
 }
 
 TEST_F(StepTest, AnUnusableRigidBodyIsInert)

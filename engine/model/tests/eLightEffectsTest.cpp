@@ -241,6 +241,23 @@ TEST_F(LightEffectsTest, TemplatesReadTheirBlocksAndSkipOtherVersions)
     uint32_t marker = 0;
     EXPECT_TRUE(file.Read(marker));
     EXPECT_EQ(marker, kMarker);
+
+    // A block that ends before its radius: the radius is not taken from what follows.
+    snowtools::ChunkFileWriter cut;
+    cut.Header();
+    cut.BeginBlock(1);
+    snowtools::WriteDynamicGeomTemplatePart(cut, ld.base);
+    cut.S32(0);
+    cut.EndBlock();
+    cut.U32(kMarker);
+    cut.F32(7.0f);
+    cFile cutFile;
+    Open(cut, &cutFile);
+    eDynamicLightTemplate short_(nullptr);
+    EXPECT_FALSE(short_.Read(cutFile, &m_pool));
+    EXPECT_FLOAT_EQ(short_.m_fRadius, 1.0f);
+    EXPECT_TRUE(cutFile.Read(marker));
+    EXPECT_EQ(marker, kMarker);
 }
 
 TEST_F(LightEffectsTest, ShadowCullsOnlyWhenEveryTestPasses)

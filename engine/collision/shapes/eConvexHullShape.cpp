@@ -719,20 +719,27 @@ void eConvexHullShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& pl
     if (lowest >= d) {
         return;
     }
+    // The clip and the drag walk take the faces laid one after another; the records say where each face's
+    // entries start, and data need not list them in that order (nor without sharing entries).
     unsigned char counts[eConvexHullUtil::kMaxVertices];
+    unsigned char indices[eConvexHullUtil::kMaxVertices * kMaxVertices];
+    int indexCount = 0;
     for (int f = 0; f < m_nFaceCount; ++f) {
-        counts[f] = m_pFaces[f].count;
+        const eFace& face = m_pFaces[f];
+        counts[f] = face.count;
+        std::memcpy(indices + indexCount, m_faceIndices.GetData() + face.first, face.count);
+        indexCount += face.count;
     }
     if (highest <= d) {
         *volume = GetVolume();
         if (drag != nullptr) {
-            drag->AddHull(m_vertices.GetData(), vertexCount, m_faceIndices.GetData(), counts, m_nFaceCount);
+            drag->AddHull(m_vertices.GetData(), vertexCount, indices, counts, m_nFaceCount);
         }
         return;
     }
     eConvexHullUtil clipped;
-    if (!eConvexHullUtil::ClipHull(mPlane(local, d - lift), m_vertices.GetData(), vertexCount, m_faceIndices.GetData(),
-                                   counts, m_nFaceCount, &clipped, drag)) {
+    if (!eConvexHullUtil::ClipHull(mPlane(local, d - lift), m_vertices.GetData(), vertexCount, indices, counts,
+                                   m_nFaceCount, &clipped, drag)) {
         return;
     }
     *volume = clipped.GetVolume();

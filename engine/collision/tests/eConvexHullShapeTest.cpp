@@ -911,6 +911,50 @@ TEST_F(eConvexHullShapeRead, DamagedTablesLeaveTheHullEmpty)
     EXPECT_EQ(file.GetCurrentPos(), file.GetSize());
 }
 
+// Face records say where each face's entries start; data need not list the faces in the order of the index list.
+// The part under a fluid and the faces handed to drag follow the records all the same.
+TEST_F(eConvexHullShapeRead, VolumeUnderAPlaneFollowsTheFaceRecords)
+{
+    // A square pyramid: the base (4 entries) heads the index list, but its record comes after the four sides'.
+    snowtools::HullData pyramid;
+    pyramid.vertices = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 1}};
+    const float s = std::sqrt(0.5f);
+    pyramid.normals = {{0, 0, 1}, {0, -s, s}, {s, 0, s}, {0, s, s}, {-s, 0, s}};
+    pyramid.directions = {{1, 0, 0}, {0, 1, 0}, {s, 0, s}, {0, s, s}};
+    pyramid.indices = {0, 3, 2, 1, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+    pyramid.faces = {{4, 3, 1, 0}, {7, 3, 2, 0}, {10, 3, 3, 0}, {13, 3, 4, 0}, {0, 4, 0, 1}};
+    pyramid.edges = {{0, 1, 0}, {1, 2, 1}, {2, 3, 0}, {3, 0, 1}, {0, 4, 2}, {1, 4, 3}, {2, 4, 2}, {3, 4, 3}};
+    ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteConvexHullShape(w, snowtools::ShapePartData(), pyramid);
+    cFile file;
+    Open(w, &file);
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(hull.Read(file, nullptr));
+    ASSERT_NEAR(hull.GetVolume(), 4.0f / 3.0f, 1e-5f);
+
+    {
+        // Wholly under: the whole volume, and the base is the only face turned down.
+        eDragAreaUtil drag;
+        float volume = 0.0f;
+        mVec3 centroid;
+        hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, 2.0f), mOCS::Identity(), &volume, &centroid);
+        EXPECT_NEAR(volume, 4.0f / 3.0f, 1e-5f);
+        EXPECT_EQ(drag.m_nTriangleCount, 6);
+        EXPECT_NEAR(drag.ComputeDrag(mVec3(0.0f, 0.0f, -1.0f)), 4.0f, 1e-5f);
+    }
+    {
+        // Cut half way up: the pyramid less its top eighth, centred a little under a fifth of the height up.
+        eDragAreaUtil drag;
+        float volume = 0.0f;
+        mVec3 centroid;
+        hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, 0.5f), mOCS::Identity(), &volume, &centroid);
+        EXPECT_NEAR(volume, 7.0f / 6.0f, 1e-5f);
+        EXPECT_VEC_NEAR(centroid, mVec3(0.0f, 0.0f, 0.1964286f), 1e-5f);
+        EXPECT_NEAR(drag.ComputeDrag(mVec3(0.0f, 0.0f, -1.0f)), 4.0f, 1e-5f);
+    }
+}
+
 // The volume is integrated once and kept; volume and moments about the origin agree with a grid count of the
 // points inside every face plane.
 TEST(eConvexHullShape, VolumeAndMomentsMatchAGridCount)

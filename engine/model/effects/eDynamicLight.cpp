@@ -31,7 +31,8 @@ bool eDynamicLightTemplate::Read(cFile& file, cMemPool* pool)
         return false;
     }
     float radius = 0.0f;
-    if (!m_materials.Read(block) || !block.Read(radius)) {
+    // A block cut short would take the radius from the records after it.
+    if (!m_materials.Read(block) || !block.Read(radius) || block.IsPastEnd()) {
         block.Skip();
         return false;
     }

@@ -92,7 +92,8 @@ bool eGeomCurveTemplate::Read(cFile& file, cMemPool* pool)
     if (ok && version >= 3) {
         ok = block.Read(taper) && block.Read(taperPercent) && block.Read(taperEnd);
     }
-    if (!ok) {
+    // A block cut short would take the rest from the records after it.
+    if (!ok || block.IsPastEnd()) {
         block.Skip();
         return false;
     }

@@ -50,7 +50,8 @@ bool eGeomTrailTemplate::Read(cFile& file, cMemPool* pool)
         // Older data faded in over the time the trail takes to fill at 30 updates a second.
         fadeIn = cSaturateCast<int>(static_cast<float>(segments) / 30.0f * 600.0f);
     }
-    if (!ok) {
+    // A block cut short would take the rest from the records after it.
+    if (!ok || block.IsPastEnd()) {
         block.Skip();
         return false;
     }

@@ -63,7 +63,8 @@ bool eGeomWakeTemplate::Read(cFile& file, cMemPool* pool)
         ok = block.Read(spreadRate);
     }
     ok = ok && block.Read(rayHeight) && block.Read(rayLength) && block.Read(mask);
-    if (!ok) {
+    // A block cut short would take the rest from the records after it.
+    if (!ok || block.IsPastEnd()) {
         block.Skip();
         return false;
     }

@@ -38,8 +38,9 @@ bool eProjectorTemplate::Read(cFile& file, cMemPool* pool)
     float height = 0.0f;
     float nearDist = 0.0f;
     float farDist = 0.0f;
+    // A block cut short would take the rest from the records after it.
     if (!m_materials.Read(block) || !block.Read(orthographic) || !block.Read(fieldOfView) || !block.Read(width) ||
-        !block.Read(height) || !block.Read(nearDist) || !block.Read(farDist)) {
+        !block.Read(height) || !block.Read(nearDist) || !block.Read(farDist) || block.IsPastEnd()) {
         block.Skip();
         return false;
     }

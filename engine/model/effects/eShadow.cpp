@@ -46,8 +46,9 @@ bool eShadowTemplate::Read(cFile& file, cMemPool* pool)
         renderTarget.Read(block, pool);
         casterMaterial.Read(block, pool);
     }
+    // A block cut short would take the rest from the records after it.
     if (!ok || !m_receiverMaterials.Read(block) || !block.Read(nearDist) || !block.Read(farDist) ||
-        !block.Read(sizeScale)) {
+        !block.Read(sizeScale) || block.IsPastEnd()) {
         block.Skip();
         return false;
     }

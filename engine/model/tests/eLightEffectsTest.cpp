@@ -5,6 +5,9 @@
 
 #include "engine/model/eDynamicModel.h"
 #include "engine/model/effects/eDynamicLight.h"
+#include "engine/model/effects/eGeomCurve.h"
+#include "engine/model/effects/eGeomTrail.h"
+#include "engine/model/effects/eGeomWake.h"
 #include "engine/model/effects/eProjector.h"
 #include "engine/model/effects/eShadow.h"
 #include "engine/render/texture/eRenderTarget.h"
@@ -14,6 +17,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +246,86 @@ TEST_F(LightEffectsTest, TemplatesReadTheirBlocksAndSkipOtherVersions)
     uint32_t marker = 0;
     EXPECT_TRUE(file.Read(marker));
     EXPECT_EQ(marker, kMarker);
+
+    // A block that ends before its radius: the radius is not taken from what follows.
+    snowtools::ChunkFileWriter cut;
+    cut.Header();
+    cut.BeginBlock(1);
+    snowtools::WriteDynamicGeomTemplatePart(cut, ld.base);
+    cut.S32(0);
+    cut.EndBlock();
+    cut.U32(kMarker);
+    cut.F32(7.0f);
+    cFile cutFile;
+    Open(cut, &cutFile);
+    eDynamicLightTemplate short_(nullptr);
+    EXPECT_FALSE(short_.Read(cutFile, &m_pool));
+    EXPECT_FLOAT_EQ(short_.m_fRadius, 1.0f);
+    EXPECT_TRUE(cutFile.Read(marker));
+    EXPECT_EQ(marker, kMarker);
+}
+
+// A template block that ends before its settings: they are not taken from the bytes after it, and the template
+// keeps what it had.
+TEST_F(LightEffectsTest, TemplatesCutShortKeepTheirSettings)
+{
+    const auto nullHandle = [](snowtools::ChunkFileWriter& w) {
+        w.S16(-1);
+        w.S16(0);
+    };
+    const struct
+    {
+        const char* what;
+        unsigned int version;
+        // What the block holds after the dynamic template part.
+        std::function<void(snowtools::ChunkFileWriter&)> held;
+        // A fresh template and the setting to watch.
+        std::function<cBase*()> make;
+        std::function<float(const cBase*)> setting;
+    } rows[] = {
+        {"trail", 2, nullHandle, [] { return new eGeomTrailTemplate(nullptr); },
+         [](const cBase* t) { return static_cast<const eGeomTrailTemplate*>(t)->m_fWidth; }},
+        {"wake", 2,
+         [&](snowtools::ChunkFileWriter& w) {
+             w.S32(8);
+             nullHandle(w);
+         },
+         [] { return new eGeomWakeTemplate(nullptr); },
+         [](const cBase* t) { return static_cast<const eGeomWakeTemplate*>(t)->m_fStartWidth; }},
+        {"curve", 3, nullHandle, [] { return new eGeomCurveTemplate(nullptr); },
+         [](const cBase* t) { return static_cast<const eGeomCurveTemplate*>(t)->m_fWidth; }},
+        {"projector", 1, [](snowtools::ChunkFileWriter& w) { w.S32(0); },
+         [] { return new eProjectorTemplate(nullptr); },
+         [](const cBase* t) { return static_cast<const eProjectorTemplate*>(t)->m_fFieldOfView; }},
+        {"shadow", 5,
+         [&](snowtools::ChunkFileWriter& w) {
+             w.U8(1);
+             nullHandle(w);
+             nullHandle(w);
+             w.S32(0);
+         },
+         [] { return new eShadowTemplate(nullptr); },
+         [](const cBase* t) { return static_cast<const eShadowTemplate*>(t)->m_fNear; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        snowtools::ChunkFileWriter w;
+        w.Header();
+        w.BeginBlock(row.version);
+        snowtools::WriteDynamicGeomTemplatePart(w, snowtools::DynamicGeomTemplatePart());
+        row.held(w);
+        w.EndBlock();
+        // What a reader running past the block would take for the missing settings.
+        for (int i = 0; i < 24; ++i) {
+            w.F32(3.0f);
+        }
+        cFile file;
+        Open(w, &file);
+        std::unique_ptr<cBase> fresh(row.make());
+        std::unique_ptr<cBase> read(row.make());
+        EXPECT_FALSE(read->Read(file, &m_pool));
+        EXPECT_FLOAT_EQ(row.setting(read.get()), row.setting(fresh.get()));
+    }
 }
 
 TEST_F(LightEffectsTest, ShadowCullsOnlyWhenEveryTestPasses)

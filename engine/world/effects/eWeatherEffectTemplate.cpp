@@ -23,7 +23,8 @@ bool eWeatherEffectTemplate::Read(cFile& file, cMemPool* pool)
                     block.Read(read.m_fWindVariation) && block.Read(read.m_bStreaks) && block.Read(read.m_fStretch) &&
                     block.Read(read.m_fStretchStart) && block.Read(read.m_fStretchFull) &&
                     block.Read(read.m_fStretchMax);
-    if (!ok) {
+    // A block cut short would take the rest from the records after it.
+    if (!ok || block.IsPastEnd()) {
         block.Skip();
         return false;
     }

@@ -84,14 +84,30 @@ bool eWeatherSystem::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    block.Read(m_fHeadingCentre);
-    block.Read(m_fHeadingRange);
-    block.Read(m_fPitchCentre);
-    block.Read(m_fPitchRange);
-    block.Read(m_fStrength);
-    block.Read(m_fStrengthVariation);
-    block.Read(m_nGustPeriod);
-    block.Read(m_fPeriodVariation);
+    // The settings are taken whole or not at all: a block cut short would fill the rest from the records
+    // after it.
+    float headingCentre = 0.0f;
+    float headingRange = 0.0f;
+    float pitchCentre = 0.0f;
+    float pitchRange = 0.0f;
+    float strength = 0.0f;
+    float strengthVariation = 0.0f;
+    int gustPeriod = 0;
+    float periodVariation = 0.0f;
+    if (!block.Read(headingCentre) || !block.Read(headingRange) || !block.Read(pitchCentre) ||
+        !block.Read(pitchRange) || !block.Read(strength) || !block.Read(strengthVariation) ||
+        !block.Read(gustPeriod) || !block.Read(periodVariation) || block.IsPastEnd()) {
+        block.Skip();
+        return false;
+    }
+    m_fHeadingCentre = headingCentre;
+    m_fHeadingRange = headingRange;
+    m_fPitchCentre = pitchCentre;
+    m_fPitchRange = pitchRange;
+    m_fStrength = strength;
+    m_fStrengthVariation = strengthVariation;
+    m_nGustPeriod = gustPeriod;
+    m_fPeriodVariation = periodVariation;
     Reset(pool, false);
     return block.Finish();
 }

@@ -25,7 +25,8 @@ public:
     ~eWeatherSystem() override;
 
     // cBase: a block of version 2: the effect templates, then the eight settings; then Reset.
-    // Another version, or templates the block cannot hold, leave the file at the block's end; false.
+    // Another version, templates the block cannot hold or settings cut short leave the file at the block's
+    // end and the settings as they were; false.
     bool Read(cFile& file, cMemPool* pool) override;
     // cBase: one effect geom per template (none for a template that does not resolve); the wind starts
     // at its centre heading and pitch with the mean strength, and a new target is due.

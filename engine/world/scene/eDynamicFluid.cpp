@@ -37,7 +37,9 @@ bool eDynamicFluidTemplate::Read(cFile& file, cMemPool* pool)
     float sizeZ = 0.0f;
     float buoyancy = 0.0f;
     float drag = 0.0f;
-    if (!block.Read(sizeX) || !block.Read(sizeY) || !block.Read(sizeZ) || !block.Read(buoyancy) || !block.Read(drag)) {
+    // A block cut short would take the rest from the records after it.
+    if (!block.Read(sizeX) || !block.Read(sizeY) || !block.Read(sizeZ) || !block.Read(buoyancy) || !block.Read(drag) ||
+        block.IsPastEnd()) {
         block.Skip();
         return false;
     }

@@ -89,6 +89,8 @@ TEST_F(DynamicFluidTest, TemplateReadsItsBlockAndRefusesOtherVersions)
     w.F32(9.0f);
     w.EndBlock();
     w.U32(kMarker);
+    // Room after the block that a reader running past its end could take for the missing fields.
+    w.Zeros(16);
     cFile file;
     Open(w, &file);
     EXPECT_FALSE(untouched.Read(file, nullptr));

@@ -116,6 +116,32 @@ TEST_F(WeatherTest, TemplateBlockVersionFourOnly)
         cReadBlock next(file, 9);
         EXPECT_EQ(next.GetVersion(), 9u);
     }
+    {
+        // A block that ends after the particle count: the rest is not taken from what follows it.
+        ChunkFileWriter w;
+        w.Header();
+        w.BeginBlock(4);
+        w.BeginBlock(1);
+        WriteObjectPart(w, "snow");
+        w.EndBlock();
+        w.S16(-1);
+        w.S16(0);
+        w.S32(1500);
+        w.EndBlock();
+        w.BeginBlock(9);
+        for (int i = 0; i < 16; ++i) {
+            w.F32(3.0f);
+        }
+        w.EndBlock();
+        cFile file;
+        Open(w, &file);
+        eWeatherEffectTemplate t(nullptr);
+        EXPECT_FALSE(t.Read(file, nullptr));
+        EXPECT_EQ(t.m_nParticleCount, 500);
+        EXPECT_FLOAT_EQ(t.m_fRange, 50.0f);
+        cReadBlock next(file, 9);
+        EXPECT_EQ(next.GetVersion(), 9u);
+    }
     EXPECT_EQ(eWeatherEffectTemplate::Type()->GetTypeId(), 401u);
     EXPECT_EQ(eWeatherEffect::Type()->GetTypeId(), 402u);
     EXPECT_NE(eWeatherEffectTemplate::Type()->GetNewFunc(), nullptr);

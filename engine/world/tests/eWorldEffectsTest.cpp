@@ -92,19 +92,29 @@ TEST_F(WeatherRead, VersionTwoGivesTheSettingsAndAWindAtTheirCentre)
 
 TEST_F(WeatherRead, OtherVersionsAndDamagedCountsAreSkippedKeepingTheSettings)
 {
+    constexpr unsigned int kCutShort = 0xFFFFFFFFu;
     struct Case
     {
         unsigned int version;
         unsigned int templates;
-    } const kCases[] = {{1, 0}, {3, 0}, {2, 0x7FFFFFFFu}};
+    } const kCases[] = {{1, 0}, {3, 0}, {2, 0x7FFFFFFFu}, {2, kCutShort}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.version);
+        SCOPED_TRACE(c.templates);
         eWeatherSystem weather(nullptr);
         ChunkFileWriter w;
         w.Header();
         if (c.templates == 0x7FFFFFFFu) {
             w.BeginBlock(2);
             w.U32(c.templates);
+            w.EndBlock();
+        } else if (c.templates == kCutShort) {
+            // The settings stop after three: what follows the block is not theirs.
+            w.BeginBlock(2);
+            w.U32(0);
+            w.F32(90.0f);
+            w.F32(10.0f);
+            w.F32(0.0f);
             w.EndBlock();
         } else {
             WeatherBlock(w, c.version);

@@ -339,6 +339,11 @@ int EmissionCount(const eParticleSystemTemplate* t, eParticleSystemUpdateInfo* i
             float next = interval * (1.0f + t->m_fEmissionRateTolerance * 0.01f * mIRandTol());
             backlog -= next < 0.0f ? 0.0f : next;
         }
+        // A backlog past the limit is dropped, not owed: carried over, it would hold the next emission back
+        // for as long as the uncounted part.
+        if (n >= eParticleSystem::kMaxEmissionsPerUpdate) {
+            backlog = 0.0f;
+        }
         if (n > 0) {
             const int leftover = cSaturateCast<int>(static_cast<double>((backlog > 0.0f ? backlog : 0.0f) * 600.0f));
             info->m_emissionTime = info->m_age;

@@ -257,7 +257,7 @@ void eGeomCurve::FindEndPoint()
     mVec3 start;
     mBSpline::Interpolate(0, 0.0f, points, 4, stride, &start);
     start.w = 0.0f;
-    const int n = m_nRayStepsPerSpan;
+    const int n = std::min(m_nRayStepsPerSpan, kMaxRayStepsPerSpan);
     const float step = n > 0 ? 1.0f / static_cast<float>(n) : 0.0f;
     const int ignores = std::clamp(m_nIgnoreCount, 0, kMaxIgnoreGeoms);
     for (int span = 0; span < eGeomCurveTemplate::kSpans; ++span) {

@@ -66,6 +66,9 @@ class eGeomCurve : public eEffectGeom
     SNOW_TYPE(eGeomCurve)
 public:
     static constexpr int kMaxIgnoreGeoms = 10;
+    // Rays a span at most in the hit search: no finer than the most points a span can draw, so that a
+    // configuration asking for millions cannot stall the frame.
+    static constexpr int kMaxRayStepsPerSpan = eGeomCurveTemplate::kMaxSegmentsPerSpan;
 
     // Both frames identity, everything else zero, one ray step a span.
     explicit eGeomCurve(cBase* owner);
@@ -82,7 +85,8 @@ public:
     // eDynamicGeom: control points, wander, hit search and bounds; ready once a target is set.
     void Update(cTimeValue elapsed) override;
 
-    // The hit search: rays along the offset spline, each from the previous end, stopping at the first hit.
+    // The hit search: rays along the offset spline, each from the previous end, stopping at the first hit;
+    // at most kMaxRayStepsPerSpan rays a span.
     void FindEndPoint();
 
     const eGeomCurveTemplate* GetCurveTemplate() const { return GetTemplateAs<eGeomCurveTemplate>(); }

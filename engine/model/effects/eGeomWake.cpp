@@ -230,6 +230,12 @@ void eGeomWake::Update(cTimeValue elapsed)
             --m_segments[i].m_nCount;
         }
     }
+    // A segment sized for another template (changed since the last Reset, or whose storage could not be had
+    // then) cannot take this template's shifts: it ends like a missed probe.
+    if (m_nCurrentSegment >= 0 &&
+        (m_nCurrentSegment >= segmentCount || !IsUsable(m_segments[m_nCurrentSegment], *geomTemplate))) {
+        m_nCurrentSegment = -1;
+    }
     if (m_nCurrentSegment < 0) {
         return;
     }

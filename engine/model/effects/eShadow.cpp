@@ -147,13 +147,18 @@ float eShadow::GetHalfSize() const
 void eShadow::DrawCaster(const eShadowTemplate& geomTemplate, const eDrawInfo& info, float half) const
 {
     eRenderTarget* target = geomTemplate.GetRenderTarget();
-    if (target == nullptr) {
-        // Nothing to render into: the receivers project whatever their materials name.
+    // Nothing to render into, or another pass is rendering into it: the receivers project whatever the
+    // target or their materials hold.
+    if (target == nullptr || target->IsSelected()) {
         return;
     }
     // A one-texel border stays clear, so the projected texture's edge never repeats the caster.
     eViewport viewport{1, 1, target->m_nWidth - 2, target->m_nHeight - 2};
     target->Select(cHandleT<eTexture>(), true, false, 0, &viewport);
+    if (!target->IsSelected()) {
+        // Refused (no data, or its saves do not fit): the caster would land in the frame itself.
+        return;
+    }
 
     eCamera camera;
     camera.SetCameraToWorld(GetLocalToWorld(), true);

@@ -225,6 +225,22 @@ TEST_F(GeomCurveTest, TheHitSearchCastsRaysAlongTheSplineAndStopsAtTheFirstHit)
     EXPECT_GT(y1, 4.5f);
 }
 
+TEST_F(GeomCurveTest, TheHitSearchCastsABoundedNumberOfRaysASpan)
+{
+    // A configuration may ask for any number of ray steps; the search still ends within its frame and
+    // still reaches the target.
+    eGeomCurve* curve = NewCurve();
+    curve->m_bCollide = true;
+    curve->m_nRayStepsPerSpan = 200000;
+    curve->Update(20);
+    EXPECT_FALSE(curve->m_bHit);
+    // Steps too short for single precision give zero-length rays, which are not cast.
+    ASSERT_LE(m_rays.rays.size(), static_cast<std::size_t>(5 * eGeomCurve::kMaxRayStepsPerSpan));
+    ASSERT_GT(m_rays.rays.size(), static_cast<std::size_t>(4 * eGeomCurve::kMaxRayStepsPerSpan));
+    const tRecordedRay& last = m_rays.rays.back();
+    EXPECT_NEAR(last.origin.y + last.direction.y * last.length, 10.0f, 1e-3f);
+}
+
 TEST_F(GeomCurveTest, ATaperFromZeroWidensLinearlyAndOpacityIsClamped)
 {
     m_template.m_bTaper = true;

@@ -114,6 +114,26 @@ TEST_F(GeomWakeTest, StepsAndLengthAreHeldToTheArray)
     }
 }
 
+TEST_F(GeomWakeTest, ACurrentSegmentShorterThanItsTemplateAsksEndsInsteadOfOverrunning)
+{
+    // The template grows after the wake sized its segments: the current segment cannot take the longer shift.
+    eGeomWake* wake = NewWake();
+    Run(wake, 5, 0.0f, 0.2f);
+    ASSERT_EQ(wake->m_nCurrentSegment, 0);
+    m_template.m_nSegmentLength = 40;
+    m_template.m_nSteps = 20;
+    Run(wake, 5, 1.0f, 0.2f);
+    EXPECT_EQ(wake->m_nCurrentSegment, -1);
+    for (int i = 0; i < wake->m_segments.GetSize(); ++i) {
+        EXPECT_LE(Count(wake, i), 21) << i;
+    }
+    // A reset sizes the segments afresh and the wake runs again.
+    wake->Reset(nullptr, false);
+    Run(wake, 5, 2.0f, 0.2f);
+    EXPECT_GE(wake->m_nCurrentSegment, 0);
+    EXPECT_EQ(wake->m_segments[wake->m_nCurrentSegment].m_particles.GetSize(), 41);
+}
+
 TEST_F(GeomWakeTest, AMovingWakeProbesStepsTimesAnUpdateAndStopsGrowingAtEighteen)
 {
     m_material.m_nPassMask = 0x03;

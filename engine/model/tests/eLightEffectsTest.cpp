@@ -481,6 +481,34 @@ TEST_F(LightEffectsTest, ShadowCasterPassRendersTheParentsTreeIntoTheInsetTarget
     }
     EXPECT_FALSE(OverrideCalls().empty());
 
+    // A target that cannot be selected (its saves do not fit the save stack, or another pass holds it)
+    // skips the caster pass: nothing is drawn into the frame in its place, and another holder keeps it.
+    t.m_renderTarget = cHandle(&target);
+    const unsigned int full = eRenderTargetData::kSaveStackSize - 16;
+    for (const bool heldElsewhere : {false, true}) {
+        eRenderTargetData::s_nOffset = heldElsewhere ? 0 : full;
+        if (heldElsewhere) {
+            target.Select(cHandleT<eTexture>(), true, false, 0, nullptr);
+            ASSERT_TRUE(target.IsSelected());
+        }
+        const unsigned int offset = eRenderTargetData::s_nOffset;
+        eVideo::SetCamera(m_camera);
+        gx::ClearLog();
+        tRecorder::s_calls.clear();
+        shadow->Draw(Info(shadow, 1.0f));
+        for (const auto& c : tRecorder::s_calls) {
+            EXPECT_NE(c.overrides, &t.m_casterMaterial) << heldElsewhere;
+        }
+        EXPECT_EQ(gx::LogText().find("GXSetViewport(1, 1"), std::string::npos) << heldElsewhere;
+        EXPECT_FALSE(OverrideCalls().empty()) << heldElsewhere;
+        EXPECT_EQ(target.IsSelected(), heldElsewhere);
+        EXPECT_EQ(eRenderTargetData::s_nOffset, offset) << heldElsewhere;
+        if (heldElsewhere) {
+            target.Unselect();
+        }
+    }
+    eRenderTargetData::s_nOffset = 0;
+
     // A parent without extent draws nothing.
     parent->m_fRadius = 0.0f;
     tRecorder::s_calls.clear();

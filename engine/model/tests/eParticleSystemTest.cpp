@@ -161,6 +161,23 @@ TEST_F(ParticleSystemTest, EmissionCountsTheBacklogAndCarriesTheRemainder)
     EXPECT_EQ(huge.info.m_nCount, 10);
 }
 
+TEST_F(ParticleSystemTest, ABacklogPastTheEmissionLimitIsDroppedNotOwed)
+{
+    // 1000 a second after a ten-second step: the limit's worth comes out at once, and the rest of the
+    // backlog does not push the next emission ten seconds into the future.
+    eParticleSystemTemplate* t = NewTemplate();
+    t->m_nEmissionRate = 1000;
+    t->m_nMaxParticles = 2 * eParticleSystem::kMaxEmissionsPerUpdate;
+    Set set;
+    Fill(&set, t->m_nMaxParticles, {}, true);
+    Step(t, &set, 6000);
+    EXPECT_EQ(set.info.m_nCount, eParticleSystem::kMaxEmissionsPerUpdate);
+    EXPECT_LE(static_cast<int>(set.info.m_emissionTime), static_cast<int>(set.info.m_age));
+    // The next frame's 10 ticks hold 16 intervals of 0.6 ticks.
+    Step(t, &set, 10);
+    EXPECT_EQ(set.info.m_nCount, eParticleSystem::kMaxEmissionsPerUpdate + 16);
+}
+
 TEST_F(ParticleSystemTest, SpawnDrawsInOrder)
 {
     eParticleSystemTemplate* t = NewTemplate();

@@ -339,6 +339,33 @@ TEST_F(RenderTextureTest, AReflectionRendersItsMirrorViewOncePerStamp)
     EXPECT_EQ(target->m_nStamp, eRenderTarget::s_nMagicNum);
 }
 
+TEST_F(RenderTextureTest, AReflectionWhoseTargetCannotBeSelectedDrawsNothingIntoTheFrame)
+{
+    eRenderTarget* target = MakeTarget("Mirror", 64, 32);
+    eReflectionTexture* reflection = MakeVirtual<eReflectionTexture>("Water", target);
+    reflection->m_normal.Set(0.0f, 0.0f, 1.0f);
+    tModelMtl* material = Make<tModelMtl>();
+    material->m_tag = "R";
+    material->m_nPassMask = 0x08;
+    tGeom geom(nullptr);
+    geom.m_pTarget = target;
+    g_cull.geom = &geom;
+    g_cull.material = material;
+    eWorld world;
+    eCamera camera;
+
+    // The save stack cannot take the target's saves: the mirror view would land in the frame itself.
+    eRenderTargetData::s_nOffset = eRenderTargetData::kSaveStackSize - 64;
+    Bind(reflection, &camera, &world);
+    EXPECT_EQ(geom.m_draws, 0);
+    EXPECT_FALSE(target->IsSelected());
+    // Not stamped: the next use with room tries again.
+    eRenderTargetData::s_nOffset = 0;
+    Bind(reflection, &camera, &world);
+    EXPECT_EQ(geom.m_draws, 1);
+    EXPECT_TRUE(geom.m_bTargetSelected);
+}
+
 TEST_F(RenderTextureTest, AReflectionBindsNothingWithoutAUsableTarget)
 {
     eRenderTarget* target = MakeTarget("Mirror", 64, 32);
@@ -617,6 +644,14 @@ TEST_F(RenderTextureTest, BlurFiltersDrawTheirSourceIntoTheChosenTarget)
     EXPECT_TRUE(gx::GetState().dither);
     EXPECT_EQ(eVideoPlatform::s_rstate.texGenMatrix[0], static_cast<unsigned int>(GX_IDENTITY));
     EXPECT_EQ(eCameraBins::s_nLastSortFlags, 0xFFFFu);
+
+    // A target the save stack cannot take draws nothing, into the frame or anywhere.
+    eRenderTargetData::s_nOffset = eRenderTargetData::kSaveStackSize - 64;
+    gx::ClearLog();
+    blur.Apply(cHandleT<eTexture>(given), nullptr, nullptr);
+    EXPECT_FALSE(given->IsSelected());
+    EXPECT_EQ(gx::CountCalls("GXSetDither"), 0u);
+    eRenderTargetData::s_nOffset = 0;
 
     // A null or non-target handle falls back to the default target.
     blur.Apply(cHandleT<eTexture>(), nullptr, nullptr);

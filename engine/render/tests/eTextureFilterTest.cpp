@@ -329,6 +329,31 @@ TEST_F(TextureFilterTest, ASpriteFilterFillsItsTargetWithItsMaterialAndLeavesThe
     EXPECT_EQ(gx::Log().size(), 0u);
 }
 
+TEST_F(TextureFilterTest, FiltersWhoseTargetCannotBeSelectedLeaveTheFrameAlone)
+{
+    // The save stack cannot take the target's saves: what the filter draws would land in the frame itself.
+    eRenderTarget* target = MakeTarget("Full", 64, 64);
+    tSpriteMtl* material = Keep(new tSpriteMtl);
+    material->m_color = eColor(0xFF3366CCu);
+    eSpriteFilter sprite(nullptr);
+    sprite.m_material = cHandleT<eMaterial>(material);
+    eWaterFilter water(nullptr);
+    water.m_surface = cHandleT<eMaterial>(Keep(new tEffectMtl("A")));
+    water.m_overlay = cHandleT<eMaterial>(Keep(new tEffectMtl("B")));
+    const eTextureFilter* filters[] = {&sprite, &water};
+    for (const eTextureFilter* filter : filters) {
+        FillPattern();
+        eVideo::SetCamera(m_camera);
+        eRenderTargetData::s_nOffset = eRenderTargetData::kSaveStackSize - 64;
+        gx::ClearLog();
+        filter->Apply(cHandleT<eTexture>(target), &m_camera, nullptr);
+        EXPECT_FALSE(target->IsSelected());
+        EXPECT_EQ(PatternMismatch(), "");
+        EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 0u);
+    }
+    eRenderTargetData::s_nOffset = 0;
+}
+
 TEST_F(TextureFilterTest, TheWaterGridIsADiscOfSpokesFadingWithTheViewingAngle)
 {
     // A camera ten units above the water, looking level; the reflection puts the water at height 2.

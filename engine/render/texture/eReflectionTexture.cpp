@@ -93,6 +93,11 @@ void eReflectionTexture::Render(eRenderTarget* target, const eCamera& camera, co
         s_cullWorld(*world, view, view.m_worldFrustum, view.m_cameraToWorld.origin, &bins, 0, nullptr, 1.0f);
     }
     target->Select(GetSelfHandle(), true, true, m_clearColor.GetColor(), nullptr);
+    if (!target->IsSelected()) {
+        // Refused (its saves do not fit): the mirror view would land in the frame itself.
+        eVideo::SetCamera(camera);
+        return;
+    }
     // The mirror turns every face around.
     eVideo::SetFlippedBFCMode(true);
     bins.Draw(true);

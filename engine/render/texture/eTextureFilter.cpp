@@ -147,6 +147,11 @@ void eBlurFilter::Apply(cHandleT<eTexture> target, const eCamera* camera, const 
     eVideoPlatform::SetTextureMatrixType(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
     eVideoPlatform::SetTextures(source, nullptr, camera, world);
     out->Select(cHandleT<eTexture>(out), true, false, 0xFF000000u, nullptr);
+    if (!out->IsSelected()) {
+        // Refused (its saves do not fit): the blur would land in the frame itself.
+        eVideo::SetFogInfo(camera);
+        return;
+    }
     // Selecting moved the frame around: the source is bound afresh.
     eVideoPlatform::SetTextures(nullptr, nullptr, camera, world);
     eVideoPlatform::SetTextures(source, nullptr, camera, world);
@@ -219,6 +224,10 @@ void eSpriteFilter::Apply(cHandleT<eTexture> target, const eCamera* camera, cons
         return;
     }
     out->Select(cHandleT<eTexture>(out), m_bFirstFlag, false, m_clearColor, nullptr);
+    if (!out->IsSelected()) {
+        // Refused (its saves do not fit): the sprite would land in the frame itself.
+        return;
+    }
     const float w = static_cast<float>(out->m_nWidth);
     const float h = static_cast<float>(out->m_nHeight);
     mFrustum frustum;
@@ -365,6 +374,10 @@ void eWaterFilter::Apply(cHandleT<eTexture> target, const eCamera* camera, const
 
     eVideo::SetAlphaWriteEnable(true);
     out->Select(cHandleT<eTexture>(out), true, false, 0xFF000000u, nullptr);
+    if (!out->IsSelected()) {
+        // Refused (its saves do not fit): the water would land in the frame itself.
+        return;
+    }
     eVideo::SetFogInfo(nullptr);
 
     eMaterial::MakeCurrent(surface, camera, world);

@@ -719,20 +719,32 @@ void eConvexHullShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& pl
     if (lowest >= d) {
         return;
     }
+    // The clipper takes face f as the next counts[f] entries of one list, but a face record names its own run
+    // anywhere in the index list: the runs are gathered in record order, so that gaps, reordered or shared runs
+    // in the data neither shift the faces nor read past the list.
     unsigned char counts[eConvexHullUtil::kMaxVertices];
+    unsigned char indices[eConvexHullUtil::kMaxVertices * kMaxVertices];
+    int indexCount = 0;
     for (int f = 0; f < m_nFaceCount; ++f) {
-        counts[f] = m_pFaces[f].count;
+        const eFace& face = m_pFaces[f];
+        if (face.count > kMaxVertices || face.first + face.count > m_faceIndices.GetSize()) {
+            return;
+        }
+        counts[f] = face.count;
+        for (int k = 0; k < face.count; ++k) {
+            indices[indexCount++] = m_faceIndices[face.first + k];
+        }
     }
     if (highest <= d) {
         *volume = GetVolume();
         if (drag != nullptr) {
-            drag->AddHull(m_vertices.GetData(), vertexCount, m_faceIndices.GetData(), counts, m_nFaceCount);
+            drag->AddHull(m_vertices.GetData(), vertexCount, indices, counts, m_nFaceCount);
         }
         return;
     }
     eConvexHullUtil clipped;
-    if (!eConvexHullUtil::ClipHull(mPlane(local, d - lift), m_vertices.GetData(), vertexCount, m_faceIndices.GetData(),
-                                   counts, m_nFaceCount, &clipped, drag)) {
+    if (!eConvexHullUtil::ClipHull(mPlane(local, d - lift), m_vertices.GetData(), vertexCount, indices, counts,
+                                   m_nFaceCount, &clipped, drag)) {
         return;
     }
     *volume = clipped.GetVolume();

@@ -719,16 +719,21 @@ void eConvexHullShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& pl
     if (lowest >= d) {
         return;
     }
-    // The clip and the drag walk take the faces laid one after another; the records say where each face's
-    // entries start, and data need not list them in that order (nor without sharing entries).
+    // The clipper takes face f as the next counts[f] entries of one list, but a face record names its own run
+    // anywhere in the index list: the runs are gathered in record order, so that gaps, reordered or shared runs
+    // in the data neither shift the faces nor read past the list.
     unsigned char counts[eConvexHullUtil::kMaxVertices];
     unsigned char indices[eConvexHullUtil::kMaxVertices * kMaxVertices];
     int indexCount = 0;
     for (int f = 0; f < m_nFaceCount; ++f) {
         const eFace& face = m_pFaces[f];
+        if (face.count > kMaxVertices || face.first + face.count > m_faceIndices.GetSize()) {
+            return;
+        }
         counts[f] = face.count;
-        std::memcpy(indices + indexCount, m_faceIndices.GetData() + face.first, face.count);
-        indexCount += face.count;
+        for (int k = 0; k < face.count; ++k) {
+            indices[indexCount++] = m_faceIndices[face.first + k];
+        }
     }
     if (highest <= d) {
         *volume = GetVolume();

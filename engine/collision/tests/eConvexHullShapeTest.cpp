@@ -955,6 +955,70 @@ TEST_F(eConvexHullShapeRead, VolumeUnderAPlaneFollowsTheFaceRecords)
     }
 }
 
+// Face records name their own runs of the index list, with gaps between them or a run named twice; the part under a
+// plane and its drag faces come from those runs, not from the records' counts laid end to end.
+TEST_F(eConvexHullShapeRead, VolumeUnderAPlaneFollowsEachFacesOwnRun)
+{
+    using Hull = snowtools::HullData;
+    const auto padded = [] {
+        Hull h = snowtools::BoxHull(1.0f, 1.0f, 1.0f);
+        h.indices.insert(h.indices.begin(), {0, 0, 0, 0});
+        for (auto& face : h.faces) {
+            face[0] = static_cast<uint8_t>(face[0] + 4);
+        }
+        return h;
+    };
+    const auto doubled = [] {
+        // A record naming the same run twice: more vertices in the records than the index list holds.
+        Hull h = snowtools::BoxHull(1.0f, 1.0f, 1.0f);
+        h.faces.push_back({20, 4, 2, 1});
+        h.faces.push_back({20, 4, 2, 1});
+        return h;
+    };
+    const std::vector<std::pair<std::string, Hull>> cases = {
+        {"gap before the runs", padded()},
+        {"runs named twice", doubled()},
+    };
+    for (const auto& [what, data] : cases) {
+        ChunkFileWriter w;
+        w.Header();
+        snowtools::WriteConvexHullShape(w, snowtools::ShapePartData(), data);
+        cFile file;
+        Open(w, &file);
+        eConvexHullShape hull(nullptr);
+        ASSERT_TRUE(hull.Read(file, nullptr)) << what;
+        if (what == "runs named twice") {
+            // The records count the bottom face three times: whatever they add up to, the runs are read in place.
+            eDragAreaUtil drag;
+            float volume = 0.0f;
+            mVec3 centroid;
+            hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, 0.0f), mOCS::Identity(), &volume, &centroid);
+            EXPECT_EQ(drag.m_nTriangleCount, 14) << what;
+            continue;
+        }
+        {
+            eDragAreaUtil drag;
+            float volume = 0.0f;
+            mVec3 centroid;
+            hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, 0.0f), mOCS::Identity(), &volume, &centroid);
+            EXPECT_NEAR(volume, 4.0f, 1e-4f) << what;
+            EXPECT_VEC_NEAR(centroid, mVec3(0.0f, 0.0f, -0.5f), 1e-4f);
+            EXPECT_EQ(drag.m_nTriangleCount, 10) << what;
+            EXPECT_NEAR(drag.ComputeDrag(mVec3(0.0f, 0.0f, -1.0f)), 4.0f, 1e-4f) << what;
+            EXPECT_NEAR(drag.ComputeDrag(mVec3(1.0f, 0.0f, 0.0f)), 2.0f, 1e-4f) << what;
+        }
+        {
+            eDragAreaUtil drag;
+            float volume = 0.0f;
+            mVec3 centroid;
+            hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, 5.0f), mOCS::Identity(), &volume, &centroid);
+            EXPECT_NEAR(volume, 8.0f, 1e-3f) << what;
+            EXPECT_EQ(drag.m_nTriangleCount, 12) << what;
+            EXPECT_NEAR(drag.ComputeDrag(mVec3(0.0f, 0.0f, 1.0f)), 4.0f, 1e-4f) << what;
+        }
+    }
+}
+
 // The volume is integrated once and kept; volume and moments about the origin agree with a grid count of the
 // points inside every face plane.
 TEST(eConvexHullShape, VolumeAndMomentsMatchAGridCount)

@@ -719,20 +719,31 @@ void eConvexHullShape::GetVolumeUnderPlane(eDragAreaUtil* drag, const mPlane& pl
     if (lowest >= d) {
         return;
     }
+    // The clip and drag walks take the faces' index lists one after another; a face record may start anywhere
+    // in the index table, so the lists are laid out in face order here. Records that reuse entries until the
+    // lists outgrow what a hull's table can hold are no hull: nothing is submerged.
     unsigned char counts[eConvexHullUtil::kMaxVertices];
+    unsigned char indices[kMaxFaceOffset + kMaxVertices];
+    int indexCount = 0;
     for (int f = 0; f < m_nFaceCount; ++f) {
-        counts[f] = m_pFaces[f].count;
+        const eFace& face = m_pFaces[f];
+        if (face.count > static_cast<int>(sizeof(indices)) - indexCount) {
+            return;
+        }
+        std::memcpy(indices + indexCount, m_faceIndices.GetData() + face.first, face.count);
+        indexCount += face.count;
+        counts[f] = face.count;
     }
     if (highest <= d) {
         *volume = GetVolume();
         if (drag != nullptr) {
-            drag->AddHull(m_vertices.GetData(), vertexCount, m_faceIndices.GetData(), counts, m_nFaceCount);
+            drag->AddHull(m_vertices.GetData(), vertexCount, indices, counts, m_nFaceCount);
         }
         return;
     }
     eConvexHullUtil clipped;
-    if (!eConvexHullUtil::ClipHull(mPlane(local, d - lift), m_vertices.GetData(), vertexCount, m_faceIndices.GetData(),
-                                   counts, m_nFaceCount, &clipped, drag)) {
+    if (!eConvexHullUtil::ClipHull(mPlane(local, d - lift), m_vertices.GetData(), vertexCount, indices, counts,
+                                   m_nFaceCount, &clipped, drag)) {
         return;
     }
     *volume = clipped.GetVolume();

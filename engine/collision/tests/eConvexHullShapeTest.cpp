@@ -911,6 +911,69 @@ TEST_F(eConvexHullShapeRead, DamagedTablesLeaveTheHullEmpty)
     EXPECT_EQ(file.GetCurrentPos(), file.GetSize());
 }
 
+// A triangular prism (legs 1 along x and y, height 1) whose index table lists the quads before the triangles
+// while its face records name the triangles first.
+snowtools::HullData PrismWithFacesOutOfTableOrder()
+{
+    snowtools::HullData h;
+    h.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    h.normals = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0.70710678f, 0.70710678f, 0}};
+    h.directions = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-0.70710678f, 0.70710678f, 0}};
+    // y = 0, x = 0, the slant, then the bottom and the top.
+    h.indices = {0, 1, 4, 3, 0, 3, 5, 2, 1, 2, 5, 4, 0, 2, 1, 3, 4, 5};
+    h.faces = {{12, 3, 0, 1}, {15, 3, 0, 0}, {0, 4, 1, 1}, {4, 4, 2, 1}, {8, 4, 3, 0}};
+    h.edges = {{0, 1, 0}, {0, 2, 1}, {1, 2, 3}, {3, 4, 0}, {3, 5, 1}, {4, 5, 3}, {0, 3, 2}, {1, 4, 2}, {2, 5, 2}};
+    return h;
+}
+
+// Each face is submerged from its own place in the index table, whatever order the table lists the faces in,
+// and records that reuse entries never lead the walk past the table.
+TEST_F(eConvexHullShapeRead, VolumeUnderAPlaneTakesEachFaceFromItsOwnIndices)
+{
+    snowtools::HullData shared = PrismWithFacesOutOfTableOrder();
+    // The top's record names the bottom's entries, and the table ends there.
+    shared.indices.resize(15);
+    shared.faces[1] = {12, 3, 0, 0};
+    ChunkFileWriter w;
+    w.Header();
+    snowtools::WriteConvexHullShape(w, snowtools::ShapePartData(), PrismWithFacesOutOfTableOrder());
+    snowtools::WriteConvexHullShape(w, snowtools::ShapePartData(), shared);
+    cFile file;
+    Open(w, &file);
+    eConvexHullShape hull(nullptr);
+    ASSERT_TRUE(hull.Read(file, nullptr));
+    EXPECT_NEAR(hull.GetVolume(), 0.5f, 1e-5f);
+    {
+        eDragAreaUtil drag;
+        float volume = 0.0f;
+        mVec3 centroid;
+        hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, 0.5f), mOCS::Identity(), &volume, &centroid);
+        EXPECT_NEAR(volume, 0.25f, 1e-5f);
+        EXPECT_VEC_NEAR(centroid, mVec3(1.0f / 3.0f, 1.0f / 3.0f, 0.25f), 1e-5f);
+        EXPECT_NEAR(drag.ComputeDrag(mVec3(0.0f, 0.0f, -1.0f)), 0.5f, 1e-5f);
+        EXPECT_NEAR(drag.ComputeDrag(mVec3(1.0f, 0.0f, 0.0f)), 0.5f, 1e-5f);
+    }
+    {
+        eDragAreaUtil drag;
+        float volume = 0.0f;
+        mVec3 centroid;
+        hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, 2.0f), mOCS::Identity(), &volume, &centroid);
+        EXPECT_NEAR(volume, 0.5f, 1e-5f);
+        EXPECT_EQ(drag.m_nTriangleCount, 8);
+        EXPECT_NEAR(drag.ComputeDrag(mVec3(0.0f, 0.0f, -1.0f)), 0.5f, 1e-5f);
+        EXPECT_NEAR(drag.ComputeDrag(mVec3(1.0f, 0.0f, 0.0f)), 1.0f, 1e-5f);
+    }
+
+    ASSERT_TRUE(hull.Read(file, nullptr));
+    for (const float level : {0.5f, 2.0f}) {
+        eDragAreaUtil drag;
+        float volume = -1.0f;
+        mVec3 centroid;
+        hull.GetVolumeUnderPlane(&drag, mPlane(0.0f, 0.0f, 1.0f, level), mOCS::Identity(), &volume, &centroid);
+        EXPECT_TRUE(std::isfinite(volume)) << level;
+    }
+}
+
 // The volume is integrated once and kept; volume and moments about the origin agree with a grid count of the
 // points inside every face plane.
 TEST(eConvexHullShape, VolumeAndMomentsMatchAGridCount)

@@ -67,6 +67,7 @@ bool eCylinderShape::Read(cFile& file, cMemPool* pool)
     }
     // Without a prism of its own the cylinder could not answer its casts: it keeps the one it had.
     if (!SetSize(radius, halfHeight, pool)) {
+        block.Skip();
         return false;
     }
     const float boundingRadius = m_fBoundingRadius;

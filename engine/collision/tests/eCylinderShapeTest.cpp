@@ -529,6 +529,7 @@ TEST_F(eCylinderShapeRead, BadBlocksAndAMissingPrismLeaveTheCylinderAsItWas)
         {"shape part of version 2", 1, 2, 2, false},
         {"no half-height", 1, 1, 1, false},
         {"no storage for the prism", 1, 1, 2, true},
+        {"no storage, in a block that holds more", 1, 1, 3, true},
     };
     for (const auto& c : cases) {
         cFile file;

@@ -126,6 +126,8 @@ bool eSweptVolumeCollisionHandler::ResolveCollision(bool slide)
         } else {
             m_worldMove.dir.Set(v.x, v.y, v.z);
         }
+        // The next pass's sweeps aim at the end: it must lie along the slide, not at the end the wall refused.
+        m_worldMove.end.AddScaled(m_worldMove.start, m_worldMove.dir, m_worldMove.length);
         return false;
     }
     mVec3 delta = m_worldMove.dir;

@@ -16,7 +16,7 @@ bool eRayCast::Intersect(const eWorld* world, const eRoom* room)
         (m_bLineOfSight ? eCollisionQuery::kLineOfSight : 0u) | (m_bSkipNonSolid ? eCollisionQuery::kSkipNonSolid : 0u);
     eCollisionIterator<eRayCollisionIterator, 1> query(world, room, m_nCollisionMask, flags, m_ray, &m_result);
     // Each listed geometry goes with everything attached below it and all its colliders.
-    for (int i = 0; i < m_nIgnoreCount; ++i) {
+    for (int i = 0; i < m_nIgnoreCount && i < kMaxIgnoreGeoms; ++i) {
         query.m_ignore.Add(m_pIgnoreList[i], -1, true);
     }
     query.PreTraverse();

@@ -224,6 +224,15 @@ TEST_F(CastTest, TheIgnoreListKeepsTenGeometriesAndHidesWhatHangsBelowThem)
         EXPECT_EQ(cast.Intersect(&m_scene.world, nullptr), c.hit != nullptr) << c.what;
         EXPECT_EQ(cast.m_result.geom, c.hit) << c.what;
     }
+
+    // A count written past ten by hand reads no further than the list.
+    eRayCast overfull(1, V(0, 0, 0), V(1, 0, 0), 9.0f);
+    for (int i = 0; i < eSweptTest::kMaxIgnoreGeoms; ++i) {
+        overfull.AddIgnoreGeom(models[static_cast<std::size_t>(i)].get());
+    }
+    overfull.m_nIgnoreCount = eSweptTest::kMaxIgnoreGeoms + 2;
+    EXPECT_TRUE(overfull.Intersect(&m_scene.world, nullptr));
+    EXPECT_EQ(overfull.m_result.geom, child);
 }
 
 TEST_F(CastTest, SphereCastsOfNoRadiusOrLengthAnswerFalseAndLeaveTheResult)

@@ -207,6 +207,48 @@ TEST_F(VolumeHandlerTest, AWallMetAtAnAngleIsReachedThenSlidAlong)
     EXPECT_NEAR(m_calls[1].firstParam, 0.0f, 1e-3f);
 }
 
+TEST_F(VolumeHandlerTest, ASlideAlongAWallMeetsWhatLiesOnTheSlide)
+{
+    // A ball beside the wall, on the line the sphere slides along once the wall turns it, but off the line it
+    // first aimed at.
+    Wall(V(5, 0, 0), V(-1, 0, 0), 20.0f);
+    tCullModel* model = m_scene.Model(Frame(4, 8, 0), 2.0f, {});
+    model->m_surfaces = {cHandle(m_surface)};
+    eSphereShape ball(nullptr);
+    ball.SetRadius(1.0f);
+    model->m_colliders.push_back(&ball);
+    model->m_colliderFrames.push_back(Frame(4, 8, 0));
+    for (const bool row : {false, true}) {
+        eSweptSphereCollisionHandler one;
+        eSweptMultiSphereCollisionHandler several;
+        eSweptVolumeCollisionHandler* handler = &one;
+        if (row) {
+            several.SetSegment(V(0, 0, -0.5f), V(0, 0, 0.5f), 1.0f);
+            mCollideInfo move;
+            move.Set(V(0, 0, 0), V(10, 10, 0));
+            several.SetMove(move);
+            Cull(V(0, 0, 0), 25.0f);
+            several.m_pBins = &m_bins;
+            several.m_nFlags = kSlide;
+            several.m_pCallback = nullptr;
+            several.m_bHit = false;
+            handler = &several;
+        } else {
+            Prepare(&one, V(0, 0, 0), V(10, 10, 0), 1.0f, kSlide);
+        }
+        EXPECT_TRUE(handler->Run()) << row;
+        // Reaches the wall at (4, 4), slides along it and stops against the ball, never passing into it.
+        const mVec3& end = handler->m_worldMove.start;
+        EXPECT_NEAR(end.x, 4.0f, 1e-3f) << row;
+        // The row's end spheres lie 0.5 above and below the ball's centre.
+        EXPECT_NEAR(end.y, row ? 8.0f - std::sqrt(3.75f) : 6.0f, 2e-3f) << row;
+        // The move's end stays where its direction and length lead.
+        mVec3 expected;
+        expected.AddScaled(handler->m_worldMove.start, handler->m_worldMove.dir, handler->m_worldMove.length);
+        EXPECT_VEC_NEAR(handler->m_worldMove.end, expected, 1e-4f);
+    }
+}
+
 TEST_F(VolumeHandlerTest, ACornerSlidesOnBothWalls)
 {
     Wall(V(5, 0, 0), V(-1, 0, 0), 20.0f);

@@ -8,6 +8,7 @@
 #include "core/objects/cObject.h"
 #include "core/system/cLock.h"
 #include "engine/platform/input/eInput.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGameTypes.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 
@@ -435,6 +436,12 @@ void gcUI::ForgetDialog(gcUIDialog* dialog)
 
 void gcUI::ForgetAction(const gcDoUIShowDialog* action)
 {
+    // The loader's thread deletes the previous map with its scripts while the main thread works the stacks;
+    // the dialogs those scripts opened were closed when that map ended.
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader != nullptr && loader->IsCurrent()) {
+        return;
+    }
     const cLockRef hold(LiveLock(), true);
     for (gcUI* ui = s_pFirstLive; ui != nullptr; ui = ui->m_pNextLive) {
         for (int i = 0; i <= ui->m_nTopIndex; ++i) {

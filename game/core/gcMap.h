@@ -158,6 +158,9 @@ public:
     // Forgets the requests that wait: the pending one (a single-region request under way is driven to its
     // end first), the queued set and a kept request. Nothing else is loaded or unloaded.
     void CancelRegionRequests();
+    // Forgets event wherever a request keeps it (pending, queued or kept): the statement that owns it is
+    // being destroyed, as a spawned dialog's script is with its instance, before the request ran its events.
+    void ForgetRegionEvent(const gcEvent* event);
     // Queues a region set to load once the pending request is done.
     void QueueRegionSet(int group, int set, const gcEvent* startEvent, const gcEvent* endEvent, bool multi);
     // Creates and reads the region for slot (on the loader thread); the slot's region when it is

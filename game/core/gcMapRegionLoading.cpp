@@ -288,6 +288,19 @@ bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent
     return true;
 }
 
+void gcMap::ForgetRegionEvent(const gcEvent* event)
+{
+    if (event == nullptr) {
+        return;
+    }
+    for (const gcEvent** held : {&m_pRegionStartEvent, &m_pRegionEndEvent, &m_pQueuedStartEvent, &m_pQueuedEndEvent,
+                                 &m_heldRegionRequest.pStartEvent, &m_heldRegionRequest.pEndEvent}) {
+        if (*held == event) {
+            *held = nullptr;
+        }
+    }
+}
+
 void gcMap::QueueRegionSet(int group, int set, const gcEvent* startEvent, const gcEvent* endEvent, bool multi)
 {
     m_nQueuedRegionSetGroup = group;

@@ -20,6 +20,7 @@
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcVariable.h"
+#include "game/script/loading/gcDoLoadRegionSet.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "net/gcMsgLoadMap.h"
@@ -486,6 +487,34 @@ TEST_F(gcRegionLoadingTest, RequestEventsAndMultiFlag)
     EXPECT_EQ(m_map->GetRegionStartEvent(), &start);
     EXPECT_EQ(m_map->GetRegionEndEvent(), nullptr);
     EXPECT_NE(m_map->GetStateFlags() & 0x10, 0u);
+}
+
+// The statement that made a request may go before the request runs its events: a spawned dialog's script goes
+// with the instance at the end of its manager's update. The map then runs none of them.
+TEST_F(gcRegionLoadingTest, AStatementThatGoesTakesItsEventsOutOfTheRequestAndTheQueue)
+{
+    auto* statement = new (&m_pool) gcDoLoadRegionSet(nullptr);
+    for (gcEvent* event : {&statement->m_onPreRegionLoad, &statement->m_onPostRegionLoad}) {
+        event->GetStatements().Append(new (&m_pool) tRegionLogStatement(event->GetStatements().GetOwner()));
+    }
+    const gcEvent* pre = &statement->m_onPreRegionLoad;
+    const gcEvent* post = &statement->m_onPostRegionLoad;
+    const cGUIDT<gcRegion> one[2] = {Guid(3), cGUIDT<gcRegion>()};
+    ASSERT_TRUE(m_map->LoadRegionsBackground(one, pre, post, true, false));
+    m_map->QueueRegionSet(0, 2, pre, post, true);
+    ASSERT_EQ(m_map->GetRegionStartEvent(), pre);
+    ASSERT_EQ(m_map->GetRegionEndEvent(), post);
+
+    delete statement;
+    EXPECT_EQ(m_map->GetRegionStartEvent(), nullptr);
+    EXPECT_EQ(m_map->GetRegionEndEvent(), nullptr);
+    // The queued set starts without them.
+    const cGUIDT<gcRegion> none[2];
+    m_map->LoadRegionsBackground(none, nullptr, nullptr, false, false);
+    m_map->HandleNextRegionLoad();
+    EXPECT_EQ(m_map->GetRegionStartEvent(), nullptr);
+    EXPECT_EQ(m_map->GetRegionEndEvent(), nullptr);
+    m_map->LoadRegionsBackground(none, nullptr, nullptr, false, false);
 }
 
 TEST_F(gcRegionLoadingTest, LoadedStateSendIsAClientsOnly)

@@ -682,6 +682,21 @@ void gcEntity::OnMemPoolResetAll(const cMemPool* pool, unsigned int flags)
     }
 }
 
+void gcEntity::ForgetPathCompletionEvent(const gcEvent* event)
+{
+    gcEntity* const first = s_pFirstEntity;
+    if (event == nullptr || first == nullptr) {
+        return;
+    }
+    gcEntity* e = first;
+    do {
+        if (e->m_pCommonState != nullptr && e->m_pCommonState->m_pPathCompletionEvent == event) {
+            e->m_pCommonState->m_pPathCompletionEvent = nullptr;
+        }
+        e = e->m_pNextEntity;
+    } while (e != first && e != nullptr);
+}
+
 gcEntity* gcEntity::GetActiveEntity(int i)
 {
     return i >= 0 && i < s_nActiveEntities ? s_pActiveEntities[i] : nullptr;

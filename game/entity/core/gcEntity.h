@@ -29,6 +29,7 @@ class gcEntityRumbleConfig;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
+class gcEvent;
 class gcMessageHandler;
 class gcPartialEntityController;
 class gcPlayer;
@@ -152,6 +153,9 @@ public:
     static void CleanDynamic(unsigned int mask);
     // Tells every entity of the all-entities ring that pool is being reset.
     static void OnMemPoolResetAll(const cMemPool* pool, unsigned int flags);
+    // Every entity of the all-entities ring whose path completes with event forgets it: the statement
+    // that owns it is being destroyed.
+    static void ForgetPathCompletionEvent(const gcEvent* event);
     // Entry i of the active-entity table; null outside it.
     static gcEntity* GetActiveEntity(int i);
     // Writes or reads this machine's dynamic entities of a save capture: the list of templates and

@@ -10,6 +10,12 @@
 
 GC_DEFINE_GAME_TYPE(gcDoEntityAssignPath, 125)
 
+gcDoEntityAssignPath::~gcDoEntityAssignPath()
+{
+    // A path outlives the statement that assigned it (a spawned dialog's script goes with the instance).
+    gcEntity::ForgetPathCompletionEvent(&onCompleted);
+}
+
 bool gcDoEntityAssignPath::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     cFile& file = block.GetFile();

@@ -26,6 +26,8 @@ public:
 
     // Flags 6, empty selectors and fractions, "OnCompleted" without statements.
     using gcEntityActionFrame::gcEntityActionFrame;
+    // Entities following a path it assigned forget its completion event.
+    ~gcDoEntityAssignPath() override;
     gcDoEntityAssignPath(const gcDoEntityAssignPath&) = delete;
     // The flag bits and every field; selectors, values and the event deep.
     gcDoEntityAssignPath& operator=(const gcDoEntityAssignPath&) = default;

@@ -24,6 +24,15 @@ gcDoLoadRegionSet::gcDoLoadRegionSet(cBase* owner)
 {
 }
 
+gcDoLoadRegionSet::~gcDoLoadRegionSet()
+{
+    // The map runs a request's events when the load gets there, which may be after this statement went.
+    if (gcMap* map = gcMap::Get()) {
+        map->ForgetRegionEvent(&m_onPreRegionLoad);
+        map->ForgetRegionEvent(&m_onPostRegionLoad);
+    }
+}
+
 bool gcDoLoadRegionSet::ReadFields(cReadBlock& block, cMemPool* pool)
 {
     block.Read(m_nRegionSetId);

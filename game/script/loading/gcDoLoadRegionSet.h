@@ -16,6 +16,8 @@ public:
 
     // Id 0, both values empty, both events without statements, both bools false.
     explicit gcDoLoadRegionSet(cBase* owner);
+    // The running map forgets both events where its requests keep them.
+    ~gcDoLoadRegionSet() override;
     gcDoLoadRegionSet(const gcDoLoadRegionSet&) = delete;
     // The flag bits, the id, both bools and deep copies of the values and events.
     gcDoLoadRegionSet& operator=(const gcDoLoadRegionSet&) = default;

@@ -400,6 +400,40 @@ protected:
     ePath* m_path = nullptr;
 };
 
+// A path outlives the statement that assigned it when that statement goes first (a spawned dialog's script goes
+// with its instance): the path then completes without the event.
+TEST_F(PathTest, AStatementThatGoesIsNoLongerTheCompletionOfThePathItAssigned)
+{
+    cs& state = *m_mover->GetCommonControllerState();
+    // Snapped onto the end: the next updates complete the path.
+    AssignPathData d = Assign(Path::kFlagSnap);
+    d.startFraction = Arg(1.0f);
+    Path* path = ReadPath(d);
+    ASSERT_NE(path, nullptr);
+    path->onCompleted.GetStatements().Append(new (&m_actionPool) tHook(&path->onCompleted));
+    int completed = 0;
+    tHook::s_hook = [&](const tHook*) {
+        ++completed;
+        return 1.0f;
+    };
+    ASSERT_EQ(Run(path), 1.0f);
+    ASSERT_EQ(state.m_pPathCompletionEvent, &path->onCompleted);
+
+    for (auto& action : m_actions) {
+        if (action.get() == path) {
+            action.reset();
+        }
+    }
+    EXPECT_EQ(state.m_pPathCompletionEvent, nullptr);
+    EXPECT_NE(state.m_nFlags & cs::kFollowingPath, 0u) << "the entity still follows the path";
+    state.m_velocity.Set(1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 5; ++i) {
+        Step(m_mover);
+    }
+    EXPECT_EQ(state.m_nFlags & cs::kFollowingPath, 0u);
+    EXPECT_EQ(completed, 0);
+}
+
 TEST_F(PathTest, FollowingStartsAtTheFractionsAndRunsOnCompletedOnce)
 {
     cs& state = *m_mover->GetCommonControllerState();

@@ -29,7 +29,11 @@ gcDoUIShowDialog::gcDoUIShowDialog(cBase* owner)
 {
 }
 
-gcDoUIShowDialog::~gcDoUIShowDialog() = default;
+gcDoUIShowDialog::~gcDoUIShowDialog()
+{
+    // A dialog this opened or closed may still be open and read its settings and events later.
+    gcUI::ForgetAction(this);
+}
 
 bool gcDoUIShowDialog::ReadFields(cReadBlock& block, cMemPool* pool)
 {

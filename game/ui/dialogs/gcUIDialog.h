@@ -215,6 +215,8 @@ public:
     void OnFinalClose(bool notify);
     // Forgets the show actions and events that opened and closed it.
     void ClearEvents();
+    // Forgets action, and the events it owns, where it holds them: the statement is being destroyed.
+    void ForgetAction(const gcDoUIShowDialog* action);
     // Starts a stage of the opening (showing) or closing transition; whether one runs. A fade covers the
     // screen with the interface's fader at stage 1 and uncovers it at stage 2; the other kinds move the
     // progress over stage 1 from where it stands. The last stage opens or closes the dialog for good.

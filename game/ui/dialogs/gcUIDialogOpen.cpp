@@ -179,6 +179,29 @@ void gcUIDialog::ClearEvents()
     m_pClosingHiddenEvent = nullptr;
 }
 
+void gcUIDialog::ForgetAction(const gcDoUIShowDialog* action)
+{
+    if (action == nullptr) {
+        return;
+    }
+    const gcEvent* const shown = action->m_pShownEvent;
+    const gcEvent* const hidden = action->m_pHiddenEvent;
+    auto forget = [shown, hidden](const gcEvent*& event) {
+        if (event != nullptr && (event == shown || event == hidden)) {
+            event = nullptr;
+        }
+    };
+    if (m_pOpeningAction == action) {
+        m_pOpeningAction = nullptr;
+    }
+    if (m_pClosingAction == action) {
+        m_pClosingAction = nullptr;
+    }
+    forget(m_pShownEvent);
+    forget(m_pHiddenEvent);
+    forget(m_pClosingHiddenEvent);
+}
+
 // ---- Transitions ----
 
 const gcDoUIShowDialog* gcUIDialog::GetTransitionAction(bool showing) const

@@ -6,13 +6,16 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/objects/cObject.h"
+#include "core/system/cLock.h"
 #include "engine/platform/input/eInput.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcGameTypes.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 
 GC_DEFINE_GAME_TYPE(gcUI, 237)
 
 gcUI* gcUI::s_pCurUI = nullptr;
+gcUI* gcUI::s_pFirstLive = nullptr;
 
 namespace {
 
@@ -29,6 +32,13 @@ private:
     gcUI* m_saved;
 };
 
+// Guards the list of live managers; made on first use, since managers are also static objects.
+const cLock& LiveLock()
+{
+    static const cLock lock;
+    return lock;
+}
+
 bool IsFocusable(const gcUIDialog* dialog)
 {
     return dialog != nullptr && dialog->IsFocusable();
@@ -41,10 +51,25 @@ bool StaysOnTop(const gcUIDialog* dialog)
 
 } // namespace
 
-gcUI::gcUI(cBase* owner, unsigned int flags) : cBase(owner), m_nFlags(flags) {}
+gcUI::gcUI(cBase* owner, unsigned int flags) : cBase(owner), m_nFlags(flags)
+{
+    const cLockRef hold(LiveLock(), true);
+    m_pNextLive = s_pFirstLive;
+    if (s_pFirstLive != nullptr) {
+        s_pFirstLive->m_pPrevLive = this;
+    }
+    s_pFirstLive = this;
+}
 
 gcUI::~gcUI()
 {
+    {
+        const cLockRef hold(LiveLock(), true);
+        (m_pPrevLive != nullptr ? m_pPrevLive->m_pNextLive : s_pFirstLive) = m_pNextLive;
+        if (m_pNextLive != nullptr) {
+            m_pNextLive->m_pPrevLive = m_pPrevLive;
+        }
+    }
     // A copy of a manager lists dialogs that name the original: only those naming this one are told.
     for (int i = 0; i <= m_nTopIndex; ++i) {
         if (m_pDialogs[i] != nullptr && m_pDialogs[i]->m_pUI == this) {
@@ -409,6 +434,24 @@ void gcUI::ForgetDialog(gcUIDialog* dialog)
         dialog->m_pUI = nullptr;
     }
     Dequeue(dialog);
+}
+
+void gcUI::ForgetAction(const gcDoUIShowDialog* action)
+{
+    // The loader's thread deletes the previous map with its scripts while the main thread works the stacks;
+    // the dialogs those scripts opened were closed when that map ended.
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    if (loader != nullptr && loader->IsCurrent()) {
+        return;
+    }
+    const cLockRef hold(LiveLock(), true);
+    for (gcUI* ui = s_pFirstLive; ui != nullptr; ui = ui->m_pNextLive) {
+        for (int i = 0; i <= ui->m_nTopIndex; ++i) {
+            if (ui->m_pDialogs[i] != nullptr) {
+                ui->m_pDialogs[i]->ForgetAction(action);
+            }
+        }
+    }
 }
 
 void gcUI::ForgetCopiedDialogs()

@@ -97,6 +97,11 @@ public:
     // How many instances of template the current manager's stack holds; 0 without one.
     static int GetActiveSpawnedDialogCount(const gcUIDialog* dialog);
 
+    // Every dialog standing on a live manager forgets action and the events it owns: a dialog keeps the
+    // statement that opened or closed it while it stays open, and the statement may go first (with the
+    // spawned dialog whose script held it).
+    static void ForgetAction(const gcDoUIShowDialog* action);
+
     // ---- Frame ----
     // The faders, the pointer availability, every open dialog from the bottom up, then the queue freed.
     void Update(cTimeValue elapsed);
@@ -168,4 +173,10 @@ private:
     int m_nOpened = 0;
     int m_nClosed = 0;
     int m_nFreed = 0;
+
+    // The live managers, linked from construction to destruction (never copied): interface geometry is
+    // made on the loader's thread, so the list is changed and walked under a lock.
+    gcUI* m_pPrevLive = nullptr;
+    gcUI* m_pNextLive = nullptr;
+    static gcUI* s_pFirstLive;
 };

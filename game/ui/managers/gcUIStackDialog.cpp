@@ -14,14 +14,20 @@ gcUIStackDialog::gcUIStackDialog(gcUIDialog* dialog)
 {
     if (dialog != nullptr) {
         m_pDialog = gcUI::s_fullscreenUI.OpenDialog(dialog, nullptr, cHandle(), cHandle(), 0.0f, 0.0f, 0.0f);
+        m_bInstance = m_pDialog != nullptr && m_pDialog->IsSpawnedInstance();
     }
     Draw();
     Draw();
 }
 
+bool gcUIStackDialog::IsHeld() const
+{
+    return m_pDialog != nullptr && (!m_bInstance || gcUI::s_fullscreenUI.IsDialogOpen(m_pDialog));
+}
+
 gcUIStackDialog::~gcUIStackDialog()
 {
-    if (m_pDialog != nullptr) {
+    if (IsHeld()) {
         gcUI* const saved = gcUI::s_pCurUI;
         gcUI::s_pCurUI = &gcUI::s_fullscreenUI;
         gcUIDialog* dialog = m_pDialog->GetActive();
@@ -40,6 +46,9 @@ gcUIStackDialog::~gcUIStackDialog()
 void gcUIStackDialog::Draw()
 {
     ++s_nDraws;
+    if (!IsHeld()) {
+        m_pDialog = nullptr;
+    }
     eVideo::PreFlip();
     eVideo::BeginFrame();
     eVideo::SetViewport(nullptr);

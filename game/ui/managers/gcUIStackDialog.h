@@ -26,5 +26,11 @@ public:
     static int s_nDraws;
 
 private:
+    // Whether the held dialog may still be used: a spawned instance only while it stands on the
+    // full-screen stack, since the map updates run between draws and their scripts may close it, and
+    // the manager frees a closed instance at the end of its update.
+    bool IsHeld() const;
+
     gcUIDialog* m_pDialog = nullptr;
+    bool m_bInstance = false;
 };

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using snowtools::ChunkFileWriter;
@@ -270,6 +272,43 @@ TEST_F(gcDoUIShowDialogTest, TheActionsEventsRunWhenShownAndHiddenOpeningFirst)
     EXPECT_EQ(Tags(), std::vector<int>({1}));
     Eval(close);
     EXPECT_EQ(Tags(), std::vector<int>({2, 3}));
+}
+
+// A statement can go while the dialog it opened stays open: the spawned dialog whose script held it is freed
+// once closed. The open dialog then runs on with its own settings and none of the statement's events.
+TEST_F(gcDoUIShowDialogTest, AStatementThatGoesIsForgottenByTheDialogItOpened)
+{
+    gcUIDialog* dialog = MakeDialog("Kept");
+    dialog->m_nTransitionKind = gcUIDialog::kTransitionNone;
+    gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags | gcDoUIShowDialog::kFlagOwnTransition);
+    open->nTransitionKind = gcUIDialog::kTransitionSlide;
+    SetNumber(open->transitionTime, 1.0f);
+    auto* hidden = new (&m_pool) gcEvent(open, "OnHidden");
+    auto* note = new (&m_pool) tNote(hidden);
+    note->m_tag = 7;
+    hidden->GetStatements().Append(note);
+    open->m_pHiddenEvent.Store(hidden);
+    ASSERT_EQ(Eval(open), 1.0f);
+    gcUI* ui = dialog->m_pUI;
+    ASSERT_NE(ui, nullptr);
+    ASSERT_EQ(dialog->m_pOpeningAction, open);
+    ASSERT_EQ(dialog->m_pHiddenEvent, hidden);
+
+    m_actions.erase(std::find(m_actions.begin(), m_actions.end(), open));
+    delete open;
+    EXPECT_EQ(dialog->m_pOpeningAction, nullptr);
+    EXPECT_EQ(dialog->m_pHiddenEvent, nullptr);
+
+    Tags();
+    for (int i = 0; i < 4; ++i) {
+        ui->Update(300);
+    }
+    ui->CloseDialog(dialog, nullptr, nullptr, true);
+    for (int i = 0; i < 4; ++i) {
+        ui->Update(300);
+    }
+    EXPECT_FALSE(ui->IsDialogOpen(dialog));
+    EXPECT_TRUE(Tags().empty());
 }
 
 TEST_F(gcDoUIShowDialogTest, ObjectsOfAnotherClassInTheEventAndObjectSlotsLeaveThemEmptyAndTheRecordReads)

@@ -640,4 +640,30 @@ TEST_F(gcUIDialogDrawTest, AStackDialogDrawsTwoFramesAndClosesWithoutNotice)
     }
 }
 
+// The map runs its updates between the notice's frames: a script there may close a spawned notice, and the
+// full-screen manager frees it at the end of that update. The frames go on empty, and nothing is closed twice.
+TEST_F(gcUIDialogDrawTest, AStackDialogWhoseSpawnedNoticeWasClosedAndFreedDrawsEmptyFrames)
+{
+    gcUIDialog* notice = Backdrop("Notice", 0xFF0000, 1.0f);
+    notice->m_nFlags |= gcUIDialog::kFlagSpawnable;
+    notice->m_nSpawnLimit = 1;
+    const int frame = eVideo::s_nCurFrame;
+    const int freed = gcUI::s_fullscreenUI.GetFreedCount();
+    {
+        gcUIStackDialog stack(notice);
+        gcUIDialog* instance = stack.GetDialog();
+        ASSERT_NE(instance, nullptr);
+        ASSERT_NE(instance, notice);
+        ASSERT_TRUE(gcUI::s_fullscreenUI.IsDialogOpen(instance));
+        gcUI::s_fullscreenUI.CloseAllDialogs();
+        gcUI::s_fullscreenUI.Update(20);
+        ASSERT_EQ(gcUI::s_fullscreenUI.GetFreedCount(), freed + 1);
+        stack.Draw();
+        EXPECT_EQ(stack.GetDialog(), nullptr);
+        EXPECT_EQ(eVideo::s_nCurFrame, frame + 3);
+    }
+    EXPECT_EQ(eVideo::s_nCurFrame, frame + 5);
+    EXPECT_EQ(gcUI::s_fullscreenUI.GetNumOpenDialogs(), 0);
+}
+
 } // namespace

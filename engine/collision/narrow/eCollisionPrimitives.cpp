@@ -35,12 +35,15 @@ struct tAxisTest
     // False when the intervals are apart on the axis.
     bool Test(const tInterval& a, const tInterval& b, const mVec3& u)
     {
+        ++tested;
         return eCollision::TestSeperationAxis(a.min, a.max, b.min, b.max, u, &depth, &axis, info, true);
     }
 
     eCollisionContactInfo* info;
     float depth;
     mVec3 axis;
+    // Axes tested so far; none leaves depth at its start value and the axis zero.
+    int tested = 0;
 };
 
 // Normalises v; false when it was too short to give a direction.
@@ -213,6 +216,14 @@ bool FinishInHull(const eShape& a, const eConvexHullShape& hull, const mOCS& loc
 bool IsEmpty(const eConvexHullShape& hull)
 {
     return hull.m_vertices.GetSize() == 0;
+}
+
+// A hull without faces (a point or a segment) may leave a pair with no candidate axis at all: nothing decided
+// the overlap, and a contact at the start depth would hand the solver an infinite push along a zero normal.
+// Such a pair is decided on support points instead.
+bool NoAxisTested(const tAxisTest& test)
+{
+    return test.tested == 0;
 }
 
 } // namespace
@@ -398,6 +409,9 @@ bool eCollision::SphereConvexHull(const eSphereShape& sphere, const eConvexHullS
             return false;
         }
     }
+    if (NoAxisTested(test)) {
+        return GenericConvexCollide(&hull, &sphere, hullFrame, sphereFrame, info);
+    }
     return FinishInHull(sphere, hull, local, hullFrame, test);
 }
 
@@ -440,6 +454,9 @@ bool eCollision::CapsuleConvexHull(const eCapsuleShape& capsule, const eConvexHu
                 return false;
             }
         }
+    }
+    if (NoAxisTested(test)) {
+        return GenericConvexCollide(&hull, &capsule, hullFrame, capsuleFrame, info);
     }
     return FinishInHull(capsule, hull, local, hullFrame, test);
 }
@@ -524,6 +541,9 @@ bool eCollision::ConvexHullConvexHull(const eConvexHullShape& a, const eConvexHu
                 return false;
             }
         }
+    }
+    if (NoAxisTested(test)) {
+        return GenericConvexCollide(&b, &a, frameB, frameA, info);
     }
     return FinishInHull(a, b, local, frameB, test);
 }

@@ -406,6 +406,54 @@ TEST_F(eCollisionPrimitives, LargeHullsGoTheGenericWay)
     EXPECT_EQ(info.contactCount, 0);
 }
 
+// Hulls without faces (a point, a segment) can leave a pair with no candidate axis: the pair is then decided on
+// support points, never reported as an overlap of the start depth along a zero normal.
+TEST_F(eCollisionPrimitives, FacelessHullsWithoutAnAxisAreDecidedOnSupportPoints)
+{
+    const mVec3 origin(0.0f, 0.0f, 0.0f);
+    eConvexHullShape point(nullptr);
+    ASSERT_TRUE(point.MakeShape(1, 0, 0, 0, &origin, nullptr, nullptr, nullptr));
+    const mVec3 ends[2] = {mVec3(0.0f, 0.0f, -1.0f), mVec3(0.0f, 0.0f, 1.0f)};
+    const unsigned char edge[2] = {0, 1};
+    eConvexHullShape segment(nullptr);
+    ASSERT_TRUE(segment.MakeShape(2, 1, 0, 0, ends, edge, nullptr, nullptr));
+
+    struct tCase
+    {
+        const char* what;
+        const eConvexHullShape* a;
+        const eConvexHullShape* b;
+        float x;
+    };
+    const tCase apart[] = {
+        {"two points ten apart", &point, &point, 10.0f},
+        {"two parallel segments three apart", &segment, &segment, 3.0f},
+    };
+    for (const tCase& c : apart) {
+        eCollisionContactInfo info = FreshInfo();
+        EXPECT_FALSE(eCollision::ConvexHullConvexHull(*c.a, *c.b, At(0, 0, 0), At(c.x, 0, 0), &info)) << c.what;
+        EXPECT_EQ(info.contactCount, 0) << c.what;
+        EXPECT_TRUE(info.separated) << c.what;
+        // The generic path names the axis from the second hull towards the first; either way it is x.
+        EXPECT_NEAR(std::fabs(info.separatingAxis.x), 1.0f, 1e-5f) << c.what;
+    }
+
+    // A sphere or a capsule centred on a point hull: whatever is found, no contact carries an unbounded depth or a
+    // normal that is not a direction.
+    const Sphere sphere(1.0f);
+    const Capsule capsule(0.5f, 0.0f);
+    eCollisionContactInfo infos[2] = {FreshInfo(), FreshInfo()};
+    eCollision::SphereConvexHull(sphere, point, At(0, 0, 0), At(0, 0, 0), &infos[0]);
+    eCollision::CapsuleConvexHull(capsule, point, At(0, 0, 0), At(0, 0, 0), &infos[1]);
+    for (const eCollisionContactInfo& info : infos) {
+        for (int i = 0; i < info.contactCount; ++i) {
+            const eCollisionContactInfo::eContactEntry& e = info.contacts[i];
+            EXPECT_LE(e.depth, 1.0f + 1e-4f);
+            EXPECT_NEAR(e.normal.Dot(e.normal), 1.0f, 1e-4f);
+        }
+    }
+}
+
 // The pair table sends every pair to its routine and turns the normals round where the other shape's class comes
 // first, so the normals always point from the shape that made the call towards the other.
 TEST_F(eCollisionPrimitives, CollideNormalsPointFromTheCaller)

@@ -174,6 +174,10 @@ bool eSafetyScreen::LoadImageZapper()
     if (!LoadPage(path.c_str(), s_zapperDataOffset, &texels, &size, &width, &height)) {
         return false;
     }
+    // The page is drawn at the size of the first two: a smaller one would be read past its own place.
+    if (width != s_nWidth || height != s_nHeight) {
+        return false;
+    }
     s_pWarningZapperTexData = texels;
     s_finalDataOffset = s_zapperDataOffset + size;
     return true;

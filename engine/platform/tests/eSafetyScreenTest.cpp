@@ -253,6 +253,30 @@ TEST_F(eSafetyScreenTest, AThirdPageThatCannotLoadEndsTheSequence)
     EXPECT_FALSE(eSafetyScreen::LoadImageZapper());
 }
 
+TEST_F(eSafetyScreenTest, AThirdPageOfAnotherSizeIsRefused)
+{
+    // Drawn at the first two pages' size, a smaller third page would be read past its place, which can be
+    // the end of the auxiliary memory.
+    const struct
+    {
+        int width;
+        int height;
+    } kCases[] = {{8, 8}, {kWidth, kHeight - 1}, {kWidth * 2, kHeight}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.width * 1000 + c.height);
+        Prepare();
+        ASSERT_TRUE(Put(PagePath("zapper"), TightPage(c.width, c.height, 3)));
+        const std::uint32_t before = eSafetyScreen::s_finalDataOffset;
+        EXPECT_FALSE(eSafetyScreen::LoadImageZapper());
+        EXPECT_EQ(eSafetyScreen::s_pWarningZapperTexData, nullptr);
+        EXPECT_EQ(eSafetyScreen::s_finalDataOffset, before);
+        // The sequence ends after the warning, as for a missing page.
+        const std::vector<Tick> ticks = Run();
+        ASSERT_EQ(ticks.size(), 15u);
+        EXPECT_EQ(ticks.back().state, eSafetyScreen::kFinished);
+    }
+}
+
 TEST_F(eSafetyScreenTest, PagesLieOneAfterAnotherInTheCopyBuffer)
 {
     // The first page tight (its place is its texels), the others with texels past byte 56.

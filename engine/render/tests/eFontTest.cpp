@@ -378,6 +378,8 @@ TEST_F(FontTest, MeasuredCountsAreTheQuadsDrawn)
         {"aaa bbb", eFontDraw::kFlagWrap, 45.0f, 6, 0},
         {"well-known words", eFontDraw::kFlagWrap, 60.0f, 15, 0},
         {"abcdef", eFontDraw::kFlagTruncate, 40.0f, 2, 3},
+        // Cut at the space: the space was never a glyph, so nothing gives way to the dots.
+        {"ab cd", eFontDraw::kFlagTruncate, 36.0f, 2, 3},
         {"a b\nc\r", eFontDraw::kFlagPassword, 1000.0f, 6, 0},
         {"x\ny\r\n\nz", 0, 1000.0f, 3, 0},
         {"A ? a", eFontDraw::kFlagWrap, 1000.0f, 1, 0},

@@ -189,8 +189,10 @@ void eFont::ComputeWordBreaksAndLineWidths(eFontDraw* draw, const char16_t* text
                 }
             } else if (truncate && x + g + m_fEllipsisWidth > wrapWidth) {
                 breaks[found++] = n;
-                // The glyph at the break gives way to three dots.
-                count(kern, -1);
+                // The glyph at the break gives way to three dots; a space there was never counted.
+                if (!space) {
+                    count(kern, -1);
+                }
                 const eFontCharKern* dot = GetKern(kDot);
                 count(dot, 3);
                 break;

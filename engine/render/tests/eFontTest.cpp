@@ -460,3 +460,30 @@ TEST_F(FontTest, ShadowDrawsTheChunksTwiceAndShiftsTheRectangle)
     // The text pass last: red at half opacity.
     EXPECT_EQ(m_page0->m_colour.GetColor(), 0x7FFF0000u);
 }
+
+TEST_F(FontTest, ACursorOnTheSpaceALineBrokeOnStartsTheNextLine)
+{
+    tPageMtl* cursorMtl = Make<tPageMtl>();
+    eSprite* cursor = Make<eSprite>();
+    cursor->m_material = cHandleT<eMaterial>(cHandle(cursorMtl));
+    cursor->m_size = mVec2(2.0f, 16.0f);
+    // Where the cursor is drawn for each index of "aaa bbb" wrapped after the space.
+    const std::u16string text = u"aaa bbb";
+    auto at = [&](int index) {
+        eFontDraw d = Measure(text, eFontDraw::kFlagWrap, 45.0f);
+        d.m_nFlags = eFontDraw::kFlagWrap;
+        d.m_rect = eRect(0.0f, 0.0f, 0.0f, 0.0f);
+        d.m_nCursorIndex = index;
+        d.m_cursorSprite = cHandleT<eSprite>(cHandle(cursor));
+        const int before = cursorMtl->m_dynamics;
+        m_font->PrintEx(&m_camera, &d);
+        EXPECT_EQ(cursorMtl->m_dynamics, before + 1) << index;
+        return cursorMtl->m_placement.origin;
+    };
+    const mVec3 onB = at(4);
+    const mVec3 onSpace = at(3);
+    EXPECT_FLOAT_EQ(onSpace.x, onB.x);
+    EXPECT_FLOAT_EQ(onSpace.z, onB.z);
+    // The second line is below the first.
+    EXPECT_LT(onB.z, at(0).z);
+}

@@ -319,8 +319,11 @@ struct eFont::PrintPen
                 ++nextBreak;
                 if (wrap) {
                     if (space) {
-                        // The space the line broke on is consumed.
+                        // The space the line broke on is consumed; a cursor on it starts the new line.
                         NewLine(n + 1);
+                        if (n == draw->m_nCursorIndex) {
+                            PlaceCursor();
+                        }
                         continue;
                     }
                     NewLine(n);

@@ -411,6 +411,12 @@ TEST_F(FontTest, WrappedTextDrawsTheSecondLineBelowWithoutTheSpace)
     EXPECT_FLOAT_EQ(quads[3].left, -16.0f);
     EXPECT_FLOAT_EQ(quads[0].bottom, 0.0f);
     EXPECT_FLOAT_EQ(quads[3].bottom, -16.0f);
+    // A break after a hyphen that falls on a carriage return still starts the second line there.
+    const std::vector<Quad> hyphen = Print(u"a-\rbbbb", eFontDraw::kFlagWrap, 45.0f);
+    ASSERT_EQ(hyphen.size(), 6u);
+    EXPECT_FLOAT_EQ(hyphen[1].bottom, 0.0f);
+    EXPECT_FLOAT_EQ(hyphen[2].bottom, -16.0f);
+    EXPECT_FLOAT_EQ(hyphen[2].left, hyphen[0].left);
     // Truncation draws the dots in place of the glyph that does not fit, and nothing after.
     const std::vector<Quad> cut = Print(u"abcdef", eFontDraw::kFlagTruncate, 40.0f);
     ASSERT_EQ(cut.size(), 5u);

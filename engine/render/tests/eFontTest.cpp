@@ -378,6 +378,8 @@ TEST_F(FontTest, MeasuredCountsAreTheQuadsDrawn)
         {"aaa bbb", eFontDraw::kFlagWrap, 45.0f, 6, 0},
         {"well-known words", eFontDraw::kFlagWrap, 60.0f, 15, 0},
         {"abcdef", eFontDraw::kFlagTruncate, 40.0f, 2, 3},
+        // Cut at the space: the space was never a glyph, so nothing gives way to the dots.
+        {"ab cd", eFontDraw::kFlagTruncate, 36.0f, 2, 3},
         {"a b\nc\r", eFontDraw::kFlagPassword, 1000.0f, 6, 0},
         {"x\ny\r\n\nz", 0, 1000.0f, 3, 0},
         {"A ? a", eFontDraw::kFlagWrap, 1000.0f, 1, 0},
@@ -409,6 +411,12 @@ TEST_F(FontTest, WrappedTextDrawsTheSecondLineBelowWithoutTheSpace)
     EXPECT_FLOAT_EQ(quads[3].left, -16.0f);
     EXPECT_FLOAT_EQ(quads[0].bottom, 0.0f);
     EXPECT_FLOAT_EQ(quads[3].bottom, -16.0f);
+    // A break after a hyphen that falls on a carriage return still starts the second line there.
+    const std::vector<Quad> hyphen = Print(u"a-\rbbbb", eFontDraw::kFlagWrap, 45.0f);
+    ASSERT_EQ(hyphen.size(), 6u);
+    EXPECT_FLOAT_EQ(hyphen[1].bottom, 0.0f);
+    EXPECT_FLOAT_EQ(hyphen[2].bottom, -16.0f);
+    EXPECT_FLOAT_EQ(hyphen[2].left, hyphen[0].left);
     // Truncation draws the dots in place of the glyph that does not fit, and nothing after.
     const std::vector<Quad> cut = Print(u"abcdef", eFontDraw::kFlagTruncate, 40.0f);
     ASSERT_EQ(cut.size(), 5u);
@@ -457,4 +465,31 @@ TEST_F(FontTest, ShadowDrawsTheChunksTwiceAndShiftsTheRectangle)
     EXPECT_EQ(m_page0->m_applies, 1);
     // The text pass last: red at half opacity.
     EXPECT_EQ(m_page0->m_colour.GetColor(), 0x7FFF0000u);
+}
+
+TEST_F(FontTest, ACursorOnTheSpaceALineBrokeOnStartsTheNextLine)
+{
+    tPageMtl* cursorMtl = Make<tPageMtl>();
+    eSprite* cursor = Make<eSprite>();
+    cursor->m_material = cHandleT<eMaterial>(cHandle(cursorMtl));
+    cursor->m_size = mVec2(2.0f, 16.0f);
+    // Where the cursor is drawn for each index of "aaa bbb" wrapped after the space.
+    const std::u16string text = u"aaa bbb";
+    auto at = [&](int index) {
+        eFontDraw d = Measure(text, eFontDraw::kFlagWrap, 45.0f);
+        d.m_nFlags = eFontDraw::kFlagWrap;
+        d.m_rect = eRect(0.0f, 0.0f, 0.0f, 0.0f);
+        d.m_nCursorIndex = index;
+        d.m_cursorSprite = cHandleT<eSprite>(cHandle(cursor));
+        const int before = cursorMtl->m_dynamics;
+        m_font->PrintEx(&m_camera, &d);
+        EXPECT_EQ(cursorMtl->m_dynamics, before + 1) << index;
+        return cursorMtl->m_placement.origin;
+    };
+    const mVec3 onB = at(4);
+    const mVec3 onSpace = at(3);
+    EXPECT_FLOAT_EQ(onSpace.x, onB.x);
+    EXPECT_FLOAT_EQ(onSpace.z, onB.z);
+    // The second line is below the first.
+    EXPECT_LT(onB.z, at(0).z);
 }

@@ -189,8 +189,10 @@ void eFont::ComputeWordBreaksAndLineWidths(eFontDraw* draw, const char16_t* text
                 }
             } else if (truncate && x + g + m_fEllipsisWidth > wrapWidth) {
                 breaks[found++] = n;
-                // The glyph at the break gives way to three dots.
-                count(kern, -1);
+                // The glyph at the break gives way to three dots; a space there was never counted.
+                if (!space) {
+                    count(kern, -1);
+                }
                 const eFontCharKern* dot = GetKern(kDot);
                 count(dot, 3);
                 break;
@@ -308,17 +310,19 @@ struct eFont::PrintPen
         for (int n = 0; text[n] != 0; ++n) {
             walked = n + 1;
             const char16_t c = password ? kMask : text[n];
-            if (!password && c == kCarriageReturn) {
-                continue;
-            }
+            const bool skipped = !password && c == kCarriageReturn;
             const bool space = !password && (c == kSpace || c == kTab);
             const bool newline = !password && c == kLineFeed;
+            // A break after a hyphen can fall on a carriage return: it still starts the line.
             if (nextBreak < lines.breakCount && n == lines.breaks[nextBreak]) {
                 ++nextBreak;
                 if (wrap) {
-                    if (space) {
-                        // The space the line broke on is consumed.
+                    if (space || skipped) {
+                        // The space the line broke on is consumed; a cursor on it starts the new line.
                         NewLine(n + 1);
+                        if (n == draw->m_nCursorIndex) {
+                            PlaceCursor();
+                        }
                         continue;
                     }
                     NewLine(n);
@@ -330,6 +334,9 @@ struct eFont::PrintPen
                     }
                     break;
                 }
+            }
+            if (skipped) {
+                continue;
             }
             if (newline) {
                 if (line + 1 >= kMaxLines) {

@@ -101,6 +101,39 @@ TEST_F(eAudioTest, StreamsAlternateBetweenTheTwoStreamChannelsFadingTheOldOut)
     EXPECT_TRUE(Channel(1).HasFlags(eAudioChannel::kFlagStopping));
 }
 
+TEST_F(eAudioTest, StreamsStayOnTheMusicChannelsWhateverTheirCount)
+{
+    const eSoundData* music = MakeStream(1, sndfile::Pattern(256), true);
+    const eSoundData* voice = MakeSound(2, {}, {}, true);
+    const eSoundData* sound = MakeSound(3);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(sound, nullptr);
+    {
+        eConfigBase config(nullptr);
+        // One music channel: each stream takes it over, and the voice-over beside it plays on.
+        config.m_musicChannels = 1;
+        ASSERT_TRUE(eAudio::Initialize(0));
+        EXPECT_EQ(Play(voice), 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Play(music), 0) << i;
+            Frame(1);
+        }
+        EXPECT_TRUE(eAudio::IsPlayingSound(1));
+        EXPECT_FALSE(Channel(1).HasFlags(eAudioChannel::kFlagStopping));
+        // No music channel: a stream plays nowhere and fades no other group's sound.
+        config.m_musicChannels = 0;
+        ASSERT_TRUE(eAudio::Initialize(0));
+        EXPECT_EQ(Play(sound), 0);
+        EXPECT_EQ(Play(sound), 1);
+        EXPECT_EQ(Play(music), -1);
+        EXPECT_EQ(Play(music), -1);
+        EXPECT_FALSE(Channel(0).HasFlags(eAudioChannel::kFlagStopping));
+        EXPECT_FALSE(Channel(1).HasFlags(eAudioChannel::kFlagStopping));
+    }
+    ASSERT_TRUE(eAudio::Initialize(0));
+}
+
 TEST_F(eAudioTest, InstanceLimitRefusesTheThirdWhileOtherSoundsStillPlay)
 {
     sndfile::Options limited;

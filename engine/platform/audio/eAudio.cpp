@@ -189,6 +189,8 @@ int eAudio::PlaySound(cHandleT<eSoundData> data, eSound* emitter, cTimeValue fad
     c.m_playTime = startOffset;
     c.m_volumeFader.m_fCurrent = 0.0f;
     c.m_volumeFader.Set(1.0f, fadeIn);
+    // A resume fades back to the saved volume: what an earlier sound's pause left there is not this one's.
+    c.m_fSavedVolume = 1.0f;
     c.m_fFrequencyRatio = ratio;
     c.m_fFrequencyOffset = 0.0f;
     c.m_fVolumeScale = 1.0f;

@@ -333,6 +333,29 @@ TEST_F(eAudioTest, GroupPauseFadesOutThenStopsTheVoiceAndResumeFadesBackIn)
     EXPECT_FLOAT_EQ(Channel(world).m_volumeFader.m_fCurrent, 0.5f);
 }
 
+TEST_F(eAudioTest, ASoundStartedDuringAGlobalPauseKeepsItsVolumeWhenItIsResumed)
+{
+    sndfile::Options looping;
+    looping.loop = true;
+    const eSoundData* sound = MakeSound(1, looping);
+    const int channel = Play(sound);
+    Frame(1);
+    // The channel's last pause came while it faded out for a stop: its pause saved a volume of 0.
+    eAudio::StopSound(channel, 600);
+    eAudio::PauseGroup(eAudio::kGroup2D, 0);
+    Frame(1);
+    eAudio::StopSound(channel, 0);
+    ASSERT_FALSE(eAudio::IsPlayingSound(channel));
+    // A movie pauses everything; a sound started meanwhile is not paused, and the resume leaves it heard.
+    eAudio::PauseAllSounds();
+    EXPECT_EQ(Play(sound), channel);
+    Frame(1);
+    eAudio::ResumeAllSounds();
+    Frame(1);
+    EXPECT_TRUE(eAudio::IsPlayingSound(channel));
+    EXPECT_EQ(Channel(channel).m_volumeFader.m_fCurrent, 1.0f);
+}
+
 TEST_F(eAudioTest, ASoundStartedOnAChannelReleasedWhilePausingPlays)
 {
     const eSoundData* sound = MakeSound(1);

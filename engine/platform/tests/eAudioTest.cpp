@@ -592,6 +592,12 @@ TEST_F(eAudioTest, EmitterStopReleasesItsChannelAndACopyDoesNotStopItsSource)
         EXPECT_EQ(copy.m_nChannel, channel);
         EXPECT_TRUE(copy.IsOn());
         EXPECT_EQ(copy.GetNextInWorld(), nullptr);
+        // Nor does the copy's update steer the source's channel.
+        copy.m_fVolume = 0.25f;
+        copy.m_fFrequencyOffset = 0.5f;
+        copy.Update(10);
+        EXPECT_EQ(Channel(channel).m_fVolumeScale, 1.0f);
+        EXPECT_EQ(Channel(channel).m_fFrequencyOffset, 0.0f);
     }
     EXPECT_TRUE(eAudio::IsPlayingSound(channel));
     emitter.Stop();

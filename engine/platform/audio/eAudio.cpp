@@ -156,10 +156,21 @@ int eAudio::PlaySound(cHandleT<eSoundData> data, eSound* emitter, cTimeValue fad
     int channel = -1;
     if (group == kGroupMusic) {
         // Two streams alternate between the group's two channels; the old one fades out under the new.
-        StopSound(1 - s_nNextStreamChannel, kStreamFadeTicks);
-        channel = s_groups[kGroupMusic].m_nFirstChannel + s_nNextStreamChannel;
-        s_nNextStreamChannel = 1 - s_nNextStreamChannel;
-        if (channel > s_groups[kGroupMusic].m_nLastChannel || GetChannel(channel) == nullptr) {
+        // The configuration may give the group fewer: a single channel is taken over at once, and a
+        // stream never reaches past the group into another's channels.
+        const eAudioGroup& music = s_groups[kGroupMusic];
+        const int count = music.m_nLastChannel - music.m_nFirstChannel + 1;
+        if (count <= 0) {
+            return -1;
+        }
+        if (count == 1) {
+            channel = music.m_nFirstChannel;
+        } else {
+            StopSound(music.m_nFirstChannel + 1 - s_nNextStreamChannel, kStreamFadeTicks);
+            channel = music.m_nFirstChannel + s_nNextStreamChannel;
+            s_nNextStreamChannel = 1 - s_nNextStreamChannel;
+        }
+        if (GetChannel(channel) == nullptr) {
             return -1;
         }
         if (s_channels[channel].IsInUse()) {
@@ -178,6 +189,8 @@ int eAudio::PlaySound(cHandleT<eSoundData> data, eSound* emitter, cTimeValue fad
     c.m_playTime = startOffset;
     c.m_volumeFader.m_fCurrent = 0.0f;
     c.m_volumeFader.Set(1.0f, fadeIn);
+    // A resume fades back to the saved volume: what an earlier sound's pause left there is not this one's.
+    c.m_fSavedVolume = 1.0f;
     c.m_fFrequencyRatio = ratio;
     c.m_fFrequencyOffset = 0.0f;
     c.m_fVolumeScale = 1.0f;

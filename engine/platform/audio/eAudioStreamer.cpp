@@ -64,10 +64,13 @@ void eAudioStreamer::Run()
             return;
         }
         unsigned char header[kHeaderSize];
-        const bool whole = cFileSystem::GetSize(m_pFile) >= kHeaderSize;
+        const std::uint32_t size = cFileSystem::GetSize(m_pFile);
+        const bool whole = size >= kHeaderSize && cFileSystem::Read(m_pFile, header, kHeaderSize) == kHeaderSize;
         if (whole) {
-            cFileSystem::Read(m_pFile, header, kHeaderSize);
-            m_dataLength = cLoadBE32(header + kAdpcmSize);
+            // A file shorter than its header says holds only the data it has: the rest would be whatever
+            // the buffer held before.
+            const std::uint32_t declared = cLoadBE32(header + kAdpcmSize);
+            m_dataLength = declared < size - kHeaderSize ? declared : size - kHeaderSize;
         }
         // A file without a whole header or without data is taken as missing.
         if (!whole || m_dataLength == 0) {

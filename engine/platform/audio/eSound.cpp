@@ -134,7 +134,9 @@ void eSound::Update(cTimeValue dt)
     } else {
         m_playTime += dt;
     }
-    if (m_nChannel != -1) {
+    // A copy carries its source's channel number; only the emitter the channel plays steers it.
+    const eAudioChannel* channel = eAudio::GetChannel(m_nChannel);
+    if (channel != nullptr && channel->m_pEmitter == this) {
         eAudio::SetSoundFrequencyOffset(m_nChannel, m_fFrequencyOffset, (m_flags & kFlagSmoothOffset) != 0);
         eAudio::SetSoundVolumeScale(m_nChannel, m_fVolume, (m_flags & kFlagSmoothVolume) != 0);
     }

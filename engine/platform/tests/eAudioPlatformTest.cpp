@@ -391,6 +391,28 @@ TEST_F(eAudioPlatformTest, StreamThatDoesNotLoopEndsInZerosWithItsFileClosed)
     EXPECT_FALSE(eAudio::IsPlayingSound(channel));
 }
 
+TEST_F(eAudioPlatformTest, StreamFileShorterThanItsHeaderSaysPlaysTheDataItHolds)
+{
+    // The header claims more data than the file holds: the stream wraps at the file's real end rather than
+    // playing what an earlier stream left in the buffer.
+    const std::vector<uint8_t> data = sndfile::Pattern(1000);
+    const eSoundData* stale = MakeStream(1, std::vector<uint8_t>(kChunk, 0xAB), true);
+    const eSoundData* music = MakeStream(2, data, true, 0x30000);
+    eAudioStreamer& streamer = eAudioStreamer::Instance();
+    Play(stale);
+    for (int i = 0; i < 4; ++i) {
+        Frame(1);
+    }
+    Play(music);
+    for (int i = 0; i < 4 && std::strstr(streamer.m_activePath.c_str(), "00000002") == nullptr; ++i) {
+        Frame(1);
+    }
+    Frame(1);
+    ASSERT_GE(streamer.m_chunksRead, 1u);
+    EXPECT_EQ(streamer.m_dataLength, 1000u);
+    EXPECT_TRUE(Repeats(streamer.m_pHalves[0], data, 0, kChunk));
+}
+
 TEST_F(eAudioPlatformTest, StreamFilesWithoutDataActAsMissing)
 {
     const eSoundData* empty = MakeStream(1, {}, true);

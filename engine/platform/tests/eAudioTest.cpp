@@ -101,6 +101,39 @@ TEST_F(eAudioTest, StreamsAlternateBetweenTheTwoStreamChannelsFadingTheOldOut)
     EXPECT_TRUE(Channel(1).HasFlags(eAudioChannel::kFlagStopping));
 }
 
+TEST_F(eAudioTest, StreamsStayOnTheMusicChannelsWhateverTheirCount)
+{
+    const eSoundData* music = MakeStream(1, sndfile::Pattern(256), true);
+    const eSoundData* voice = MakeSound(2, {}, {}, true);
+    const eSoundData* sound = MakeSound(3);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_NE(sound, nullptr);
+    {
+        eConfigBase config(nullptr);
+        // One music channel: each stream takes it over, and the voice-over beside it plays on.
+        config.m_musicChannels = 1;
+        ASSERT_TRUE(eAudio::Initialize(0));
+        EXPECT_EQ(Play(voice), 1);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Play(music), 0) << i;
+            Frame(1);
+        }
+        EXPECT_TRUE(eAudio::IsPlayingSound(1));
+        EXPECT_FALSE(Channel(1).HasFlags(eAudioChannel::kFlagStopping));
+        // No music channel: a stream plays nowhere and fades no other group's sound.
+        config.m_musicChannels = 0;
+        ASSERT_TRUE(eAudio::Initialize(0));
+        EXPECT_EQ(Play(sound), 0);
+        EXPECT_EQ(Play(sound), 1);
+        EXPECT_EQ(Play(music), -1);
+        EXPECT_EQ(Play(music), -1);
+        EXPECT_FALSE(Channel(0).HasFlags(eAudioChannel::kFlagStopping));
+        EXPECT_FALSE(Channel(1).HasFlags(eAudioChannel::kFlagStopping));
+    }
+    ASSERT_TRUE(eAudio::Initialize(0));
+}
+
 TEST_F(eAudioTest, InstanceLimitRefusesTheThirdWhileOtherSoundsStillPlay)
 {
     sndfile::Options limited;
@@ -298,6 +331,29 @@ TEST_F(eAudioTest, GroupPauseFadesOutThenStopsTheVoiceAndResumeFadesBackIn)
     Frame(30);
     EXPECT_NE(Channel(world).m_nVoice, 0);
     EXPECT_FLOAT_EQ(Channel(world).m_volumeFader.m_fCurrent, 0.5f);
+}
+
+TEST_F(eAudioTest, ASoundStartedDuringAGlobalPauseKeepsItsVolumeWhenItIsResumed)
+{
+    sndfile::Options looping;
+    looping.loop = true;
+    const eSoundData* sound = MakeSound(1, looping);
+    const int channel = Play(sound);
+    Frame(1);
+    // The channel's last pause came while it faded out for a stop: its pause saved a volume of 0.
+    eAudio::StopSound(channel, 600);
+    eAudio::PauseGroup(eAudio::kGroup2D, 0);
+    Frame(1);
+    eAudio::StopSound(channel, 0);
+    ASSERT_FALSE(eAudio::IsPlayingSound(channel));
+    // A movie pauses everything; a sound started meanwhile is not paused, and the resume leaves it heard.
+    eAudio::PauseAllSounds();
+    EXPECT_EQ(Play(sound), channel);
+    Frame(1);
+    eAudio::ResumeAllSounds();
+    Frame(1);
+    EXPECT_TRUE(eAudio::IsPlayingSound(channel));
+    EXPECT_EQ(Channel(channel).m_volumeFader.m_fCurrent, 1.0f);
 }
 
 TEST_F(eAudioTest, ASoundStartedOnAChannelReleasedWhilePausingPlays)
@@ -536,6 +592,12 @@ TEST_F(eAudioTest, EmitterStopReleasesItsChannelAndACopyDoesNotStopItsSource)
         EXPECT_EQ(copy.m_nChannel, channel);
         EXPECT_TRUE(copy.IsOn());
         EXPECT_EQ(copy.GetNextInWorld(), nullptr);
+        // Nor does the copy's update steer the source's channel.
+        copy.m_fVolume = 0.25f;
+        copy.m_fFrequencyOffset = 0.5f;
+        copy.Update(10);
+        EXPECT_EQ(Channel(channel).m_fVolumeScale, 1.0f);
+        EXPECT_EQ(Channel(channel).m_fFrequencyOffset, 0.0f);
     }
     EXPECT_TRUE(eAudio::IsPlayingSound(channel));
     emitter.Stop();

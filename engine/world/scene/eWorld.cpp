@@ -444,8 +444,10 @@ float AudibleRadius(const eSound* sound)
 
 void StopChannelNow(const eSound* sound)
 {
-    if (sound->m_nChannel >= 0) {
-        // Only an active channel stops; the audio system tells.
+    // Only an active channel stops; the audio system tells. A copy carries its source's channel number,
+    // and only the emitter the channel plays stops it.
+    const eAudioChannel* channel = eAudio::GetChannel(sound->m_nChannel);
+    if (channel != nullptr && channel->m_pEmitter == sound) {
         eAudio::StopSound(sound->m_nChannel, cTimeValue(0));
     }
 }

@@ -233,3 +233,33 @@ TEST_F(eWorldSoundTest, RemovingAnEmitterStopsItsChannelAtOnce)
     b->SetSoundFlagsOnOff(0, eSound::kFlagOn);
     EXPECT_TRUE(Listed().empty());
 }
+
+TEST_F(eWorldSoundTest, ACopyOfAPlayingEmitterLeavingTheWorldLeavesItsSourcePlaying)
+{
+    sndfile::Options looping;
+    looping.loop = true;
+    looping.length = 6000;
+    const mOCS listener = ListenerAt(0.0f);
+    eSound* a = Emitter(MakeSound(1, looping), 5.0f);
+    Frame(1, 1, &listener, &m_world);
+    const int channel = a->m_nChannel;
+    ASSERT_NE(channel, -1);
+    {
+        // The copy carries its source's world, switch and channel number, but the channel plays the source.
+        eSound copy(nullptr);
+        copy.AssignCopy(a);
+        ASSERT_EQ(copy.m_nChannel, channel);
+        copy.SetSoundFlagsOnOff(0, eSound::kFlagOn);
+        EXPECT_TRUE(eAudio::IsPlayingSound(channel));
+        copy.SetSoundFlagsOnOff(eSound::kFlagOn, 0);
+        // Out of every listener's range, the copy is culled: that does not stop the source either.
+        const mOCS far = ListenerAt(100.0f);
+        const mOCS both[2] = {listener, far};
+        copy.m_position.Set(0.0f, 200.0f, 0.0f);
+        Frame(1, 2, both, &m_world);
+        EXPECT_TRUE(eAudio::IsPlayingSound(channel));
+    }
+    EXPECT_TRUE(eAudio::IsPlayingSound(channel));
+    EXPECT_EQ(a->m_nChannel, channel);
+    EXPECT_EQ(eAudio::GetChannel(channel)->m_pEmitter, a);
+}

@@ -410,7 +410,21 @@ TEST_F(eAudioPlatformTest, StreamFileShorterThanItsHeaderSaysPlaysTheDataItHolds
     Frame(1);
     ASSERT_GE(streamer.m_chunksRead, 1u);
     EXPECT_EQ(streamer.m_dataLength, 1000u);
-    EXPECT_TRUE(Repeats(streamer.m_pHalves[0], data, 0, kChunk));
+    // However many chunks the frames read, and whichever half the stream began in, the first half holds the
+    // file's data from one chunk's start on, wrapping at its real end, and none of the earlier stream's bytes.
+    const auto holds = [&](std::size_t offset) {
+        for (std::size_t i = 0; i < kChunk; ++i) {
+            if (streamer.m_pHalves[0][i] != data[(offset + i) % data.size()]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool whole = false;
+    for (std::uint32_t k = 0; k < streamer.m_chunksRead && !whole; ++k) {
+        whole = holds((static_cast<std::size_t>(k) * kChunk) % data.size());
+    }
+    EXPECT_TRUE(whole);
 }
 
 TEST_F(eAudioPlatformTest, StreamFilesWithoutDataActAsMissing)

@@ -57,6 +57,10 @@ bool cReadArrayElement(cReadBlock& block, cHandle& handle)
 void cHandle::Read(cReadBlock& block, cMemPool* pool)
 {
     cFile& file = block.GetFile();
+    // Past the block's end the bytes are another record's: nothing is found, loaded or made from them.
+    if (block.IsPastEnd()) {
+        return;
+    }
     short typeId = -1;
     short version = 0;
     block.Read(typeId);

@@ -183,6 +183,42 @@ TEST_F(cHandleReadTest, RecordWithoutObjectIsFourBytesAndLeavesTheHandle)
     EXPECT_EQ(m_factory.finds, 0);
 }
 
+TEST_F(cHandleReadTest, ARecordPastItsBlocksEndIsNotRead)
+{
+    // A block whose reader already stands past its end (an earlier entry claimed too much): the reference
+    // record that follows belongs to no one and must not find, load or make anything.
+    for (const bool load : {false, true}) {
+        tRecord r;
+        r.load = load;
+        r.withData = true;
+        ChunkFileWriter w;
+        w.BeginFile(false);
+        w.BeginBlock(1);
+        w.BeginBlock(1);
+        w.U32(0);
+        w.EndBlock();
+        const std::size_t record = w.Position();
+        WriteRecord(w, r, false);
+        w.EndBlock();
+        w.EndFile();
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("Data/ref.dat", w).c_str()));
+        cReadBlock whole(file, 1);
+        cReadBlock outer(file, 1);
+        cReadBlock block(file, 1);
+        // Stand past the block's end, where the record begins.
+        file.SetCurrentPos(static_cast<unsigned int>(record));
+        ASSERT_TRUE(block.IsPastEnd());
+        const unsigned int position = file.GetCurrentPos();
+        cHandle handle;
+        handle.Read(block, &m_pool);
+        EXPECT_TRUE(handle.IsNull()) << load;
+        EXPECT_EQ(file.GetCurrentPos(), position) << load;
+        EXPECT_EQ(m_factory.finds + m_factory.loads + m_factory.creates, 0) << load;
+        block.Finish();
+    }
+}
+
 TEST_F(cHandleReadTest, PresentObjectSkipsTheStoredDataAndStaysAsItIs)
 {
     cObject* present = m_factory.Make(tObject::Type(), cGUID(0xABCD0001, 0x42));

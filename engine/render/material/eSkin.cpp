@@ -9,8 +9,8 @@ SNOW_DEFINE_TYPE(eSkin, cObject, 69, "Skins", "skn", 5)
 namespace {
 
 // The surface-set list, read as cArray reads handle lists: the count (refused when the block cannot hold it),
-// the list resized to it, then every entry cleared and read. An entry naming an object that is no surface set
-// reads as empty.
+// the list resized to it, then every entry cleared and read, stopping at one that ran past the block. An entry
+// naming an object that is no surface set reads as empty.
 bool ReadSurfaceSets(cReadBlock& block, cArray<cHandleT<eSurfaceSet>>& list)
 {
     cFile& file = block.GetFile();
@@ -18,7 +18,11 @@ bool ReadSurfaceSets(cReadBlock& block, cArray<cHandleT<eSurfaceSet>>& list)
     if (!file.Read(word)) {
         return false;
     }
+    // A count with bit 31 set is damage, not an empty list.
     const int n = static_cast<int>(word);
+    if (n < 0) {
+        return false;
+    }
     if (n > 0) {
         const unsigned int position = file.GetCurrentPos();
         if (position > block.GetEnd() || word > block.GetEnd() - position) {
@@ -33,6 +37,11 @@ bool ReadSurfaceSets(cReadBlock& block, cArray<cHandleT<eSurfaceSet>>& list)
         cHandle& handle = list[i];
         handle = cHandle();
         handle.Read(block, cMemPool::GetPoolFromPtr(&handle));
+        // An entry whose data ran past the block leaves the rest unread: what follows is another record's.
+        if (block.IsPastEnd()) {
+            handle = cHandle();
+            return false;
+        }
         const cObject* object = handle.Get();
         if (object != nullptr && (type == nullptr || !object->IsA(type))) {
             handle = cHandle();

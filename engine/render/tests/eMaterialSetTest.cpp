@@ -6,6 +6,7 @@
 #include "engine/render/material/eMaterialGroups.h"
 #include "engine/render/material/eMaterialXboxSettings.h"
 #include "engine/render/texture/eTextureGroup.h"
+#include "tools/testsupport/ObjectFinder.h"
 
 using snowtools::ChunkFileWriter;
 
@@ -139,6 +140,58 @@ TEST_F(MaterialSetTest, SkinListsAreReadApart)
         ExpectMarker(file);
         delete skin;
     }
+}
+
+TEST_F(MaterialSetTest, ASkinStopsAtASurfaceSetEntryThatRanPastItsBlock)
+{
+    tSurfaceSet* surface = Make<tSurfaceSet>();
+    snowtools::ObjectFinder finder;
+    finder.Install(&m_pool);
+    finder.Register(surface, 7, 9);
+    // The first entry loads an object whose data block claims to end past the skin; the reference after the
+    // skin names the surface set and must not be taken as the second entry.
+    ChunkFileWriter w;
+    w.Header();
+    w.BeginBlock(1);
+    rdata::ObjectPart(w, "Skin");
+    w.U32(0);
+    w.U32(2);
+    rdata::Ref(w, static_cast<int16_t>(eMaterialXboxSettings::Type()->GetTypeId()), cGUID(1, 2), "Lost", true);
+    w.BeginBlock(1);
+    w.EndBlock();
+    const std::size_t inner = w.ClosedBlock(0);
+    rdata::Ref(w, -1);
+    w.EndBlock();
+    while (w.Position() % 4 != 0) {
+        w.U8(0);
+    }
+    w.PatchU32(inner + 4, static_cast<uint32_t>(w.Position()));
+    w.U32(0);
+    rdata::Ref(w, static_cast<int16_t>(tSurfaceSet::Type()->GetTypeId()), cGUID(7, 9), "Surface", false);
+    cFile file;
+    OpenMarked(w, &file);
+    eSkin* skin = Make<eSkin>();
+    EXPECT_FALSE(skin->Read(file, &m_pool));
+    for (int i = 0; i < skin->m_surfaceSets.GetSize(); ++i) {
+        EXPECT_TRUE(static_cast<const cHandle&>(skin->m_surfaceSets[i]).IsNull()) << i;
+    }
+    finder.Uninstall();
+}
+
+TEST_F(MaterialSetTest, ASkinRefusesASurfaceSetCountWithTheTopBitSet)
+{
+    ChunkFileWriter w;
+    w.Header();
+    w.BeginBlock(1);
+    rdata::ObjectPart(w, "Skin");
+    w.U32(0);
+    w.U32(0x80000000u);
+    w.EndBlock();
+    cFile file;
+    OpenMarked(w, &file);
+    eSkin* skin = Make<eSkin>();
+    EXPECT_FALSE(skin->Read(file, &m_pool));
+    ExpectMarker(file);
 }
 
 TEST_F(MaterialSetTest, CopyingASkinKeepsStorageForEqualCountsAndReallocatesForOthers)

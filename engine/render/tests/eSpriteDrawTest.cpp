@@ -13,6 +13,7 @@
 #include "math/mOCS.h"
 
 #include <cstring>
+#include <cmath>
 #include <vector>
 
 // A sprite material that records its per-draw arguments.
@@ -287,6 +288,31 @@ TEST_F(SpriteDraw, TiledFillsColumnsAndCutsTheLastWithItsRegion)
     m_material->m_textures[0] = cHandleT<eTexture>();
     m_sprite->DrawTiled(m_camera, mOCS::Identity(), &area, 1.0f, 1.0f);
     EXPECT_EQ(Vertices().size(), before);
+    cManager::Remove(&texture);
+}
+
+TEST_F(SpriteDraw, TiledOverMoreTilesThanAChunkHoldsDrawsNothing)
+{
+    FakeTexture texture;
+    texture.m_nWidth = 32;
+    texture.m_nHeight = 32;
+    ASSERT_TRUE(cManager::Add(&texture));
+    m_material->m_textures[0] = cHandleT<eTexture>(cHandle(&texture));
+    m_sprite->m_texCoord1 = mVec2(0.0f, 0.0f);
+    m_sprite->m_texCoord2 = mVec2(1.0f, 1.0f);
+    m_sprite->m_size = mVec2(0.0001f, 0.0001f);
+    const std::size_t before = Vertices().size();
+    // Both counts saturate; one just past a chunk's room; an area whose size is not finite.
+    const mVec2 areas[] = {mVec2(1.0e9f, 1.0e9f), mVec2(0.0001f * 16384.0f + 0.00005f, 0.0001f),
+                           mVec2(INFINITY, INFINITY)};
+    for (const mVec2& area : areas) {
+        m_sprite->DrawTiled(m_camera, mOCS::Identity(), &area, 1.0f, 1.0f);
+        EXPECT_EQ(Vertices().size(), before) << area.x << " x " << area.y;
+    }
+    // A row that fits still draws.
+    const mVec2 row(0.0001f * 100.0f, 0.0001f);
+    m_sprite->DrawTiled(m_camera, mOCS::Identity(), &row, 1.0f, 1.0f);
+    EXPECT_GT(Vertices().size(), before);
     cManager::Remove(&texture);
 }
 

@@ -228,7 +228,8 @@ void eSprite::DrawTiled(const eCamera& camera, const mOCS& transform, const mVec
     const long long columns = cSaturateCast<int>(std::ceil(sw / ownWidth));
     const long long rows = cSaturateCast<int>(std::ceil(sh / ownHeight));
     // An empty or negative area has no tiles; more than a chunk holds cannot begin.
-    if (columns <= 0 || rows <= 0 || columns * rows * 4 > eDynamicVertChunk::kMaxCount) {
+    // Divided, not multiplied: two saturated counts would overflow the product.
+    if (columns <= 0 || rows <= 0 || columns > eDynamicVertChunk::kMaxCount / 4 / rows) {
         return;
     }
     BeginDraw(camera, transform, opacity);

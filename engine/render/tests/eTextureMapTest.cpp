@@ -139,13 +139,36 @@ TEST_F(TextureMapTest, ImagesAreReadIntoTheGraphicsPoolAlignedAndStoredFromTheCa
     const auto stored = platform::os::StoredRanges();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].start, data.m_pColorImage);
-    EXPECT_EQ(stored[0].bytes, 5u);
+    // A 16 x 8 compressed image is two blocks of 32 bytes: the stored range is the area the object samples.
+    EXPECT_EQ(stored[0].bytes, 64u);
 
     // Destroying the texture gives every byte back.
     delete map;
     m_made.erase(std::find(m_made.begin(), m_made.end(), map));
     EXPECT_EQ(m_graphicsPool.GetAllocator()->GetUsedSize(), graphicsBefore);
     EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), poolBefore);
+}
+
+TEST_F(TextureMapTest, AnImageShorterThanItsSizeGetsGraphicsMemoryForTheWholeFirstLevel)
+{
+    // 64 x 64 compressed texels sample 8 x 8 blocks of 32 bytes; the file gives 32 bytes of colour and of alpha.
+    // Drawing reads every block the size names: the memory past the file's bytes must be the image's own.
+    const unsigned int area = 8u * 8u * 32u;
+    MapData d = WithImages(32, 32);
+    d.width = 64;
+    d.height = 64;
+    const unsigned int before = m_graphicsPool.GetAllocator()->GetUsedSize();
+    eTextureMap* map = ReadMap(d, true);
+    ASSERT_NE(map->m_pData, nullptr);
+    EXPECT_GE(m_graphicsPool.GetAllocator()->GetUsedSize() - before, 2u * area + sizeof(eTextureMapData));
+    for (void* image : {map->m_pData->m_pColorImage, map->m_pData->m_pAlphaImage}) {
+        ASSERT_NE(image, nullptr);
+        const uint8_t* bytes = static_cast<const uint8_t*>(image);
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 32), image == map->m_pData->m_pColorImage ? d.colour : d.alpha);
+        EXPECT_EQ(std::vector<uint8_t>(bytes + 32, bytes + area), std::vector<uint8_t>(area - 32, 0));
+    }
+    // The file's bytes and the padding were read: the next record follows (ReadMap checks the marker).
+    EXPECT_EQ(map->m_pData->m_colorObj.width, 64);
 }
 
 TEST_F(TextureMapTest, ApplyPassesEachPresentImageAsOneTexturesStages)

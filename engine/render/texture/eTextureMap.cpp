@@ -8,6 +8,8 @@
 #include "engine/render/video/eVideoPlatform.h"
 #include "platform/os/OSCache.h"
 
+#include <cstring>
+
 SNOW_DEFINE_TYPE(eTextureMap, eTexture, 12)
 
 namespace {
@@ -29,10 +31,26 @@ void FreeData(eTextureMapData* data)
     delete data;
 }
 
-// Reads size bytes of one image into graphics memory; null when the pool is exhausted or the file short.
-void* ReadImage(cFile& file, cMemPool* graphics, int size)
+// Bytes of the first level of a width x height image in the compressed format: whole 8 x 8 blocks of 32 bytes.
+unsigned int FirstLevelBytes(int width, int height)
 {
-    void* image = eGraphicsData::Alloc(graphics, static_cast<unsigned int>(size), "eTextureMap.cpp", __LINE__);
+    const unsigned int w = width > 0 ? static_cast<unsigned int>(width) : 0u;
+    const unsigned int h = height > 0 ? static_cast<unsigned int>(height) : 0u;
+    return (w + 7u) / 8u * ((h + 7u) / 8u) * 32u;
+}
+
+// The graphics memory an image of size bytes (not negative) takes: at least the area its texture object samples.
+unsigned int ImageBytes(int size, unsigned int area)
+{
+    return static_cast<unsigned int>(size) > area ? static_cast<unsigned int>(size) : area;
+}
+
+// Reads size bytes of one image into graphics memory of ImageBytes bytes, the rest zero; null when the pool is
+// exhausted or the file short.
+void* ReadImage(cFile& file, cMemPool* graphics, int size, unsigned int area)
+{
+    const unsigned int bytes = ImageBytes(size, area);
+    void* image = eGraphicsData::Alloc(graphics, bytes, "eTextureMap.cpp", __LINE__);
     if (image == nullptr) {
         return nullptr;
     }
@@ -40,6 +58,7 @@ void* ReadImage(cFile& file, cMemPool* graphics, int size)
         eGraphicsData::Free(image);
         return nullptr;
     }
+    std::memset(static_cast<unsigned char*>(image) + size, 0, bytes - static_cast<unsigned int>(size));
     return image;
 }
 
@@ -95,10 +114,13 @@ bool eTextureMap::PlatformRead(cFile& file, cMemPool* pool)
         if (data == nullptr) {
             return false;
         }
-        // Each image the record has goes to graphics memory and gets its texture object.
+        // Each image the record has goes to graphics memory and gets its texture object. The object samples the
+        // whole first level its size names: an image the file made shorter gets a zero tail rather than have
+        // drawing read past it.
+        const unsigned int area = FirstLevelBytes(m_nWidth, m_nHeight);
         const auto readImage = [&](int size, void** image, GXTexObj* object) {
             if (size > 0) {
-                *image = ReadImage(file, graphics, size);
+                *image = ReadImage(file, graphics, size, area);
                 if (*image == nullptr) {
                     return false;
                 }
@@ -120,10 +142,10 @@ bool eTextureMap::PlatformRead(cFile& file, cMemPool* pool)
         }
         // The processor reads memory, not the data cache.
         if (data->m_pColorImage != nullptr) {
-            DCStoreRangeNoSync(data->m_pColorImage, static_cast<std::uint32_t>(colourSize));
+            DCStoreRangeNoSync(data->m_pColorImage, ImageBytes(colourSize, area));
         }
         if (data->m_pAlphaImage != nullptr) {
-            DCStoreRangeNoSync(data->m_pAlphaImage, static_cast<std::uint32_t>(alphaSize));
+            DCStoreRangeNoSync(data->m_pAlphaImage, ImageBytes(alphaSize, area));
         }
         m_pData = data;
         return true;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -404,6 +405,35 @@ TEST_F(TextureFilterTest, TheWaterGridIsADiscOfSpokesFadingWithTheViewingAngle)
     water.m_fOffset = 0.5f;
     water.BuildGrid(m_camera, grid);
     EXPECT_EQ(grid[3][0].rgba & 0xFFu, 127u);
+}
+
+TEST_F(TextureFilterTest, WaterValuesThatAreNotNumbersGiveTransparentVertices)
+{
+    // A map's water filter may carry any bits in its floats: a quiet NaN in the bias, exponent or offset makes the
+    // vertex alpha a NaN, which must come out as a byte, not as an undefined conversion.
+    mOCS frame = mOCS::Identity();
+    frame.origin.Set(5.0f, 7.0f, 12.0f);
+    m_camera.SetCameraToWorld(frame, true);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float exponent;
+        float bias;
+        float offset;
+    } rows[] = {{1.0f, nan, 0.0f}, {nan, 0.25f, 0.0f}, {1.0f, 0.0f, nan}};
+    static eWaterFilter::Grid grid;
+    for (const auto& row : rows) {
+        eWaterFilter water(nullptr);
+        water.m_fExponent = row.exponent;
+        water.m_fBias = row.bias;
+        water.m_fOffset = row.offset;
+        water.BuildGrid(m_camera, grid);
+        for (int s = 0; s <= eWaterFilter::kSpokes; ++s) {
+            for (int i = 0; i < eWaterFilter::kRings; ++i) {
+                EXPECT_EQ(grid[s][i].rgba, 0xFFFFFF00u) << s << " " << i;
+            }
+        }
+    }
 }
 
 TEST_F(TextureFilterTest, WaterCoordinatesArePlainProjectionAtTimeZeroAndRippleLater)

@@ -349,7 +349,8 @@ void eWaterFilter::BuildGrid(const eCamera& camera, Grid& grid) const
                 x = 0.0f;
             }
             const float y = std::clamp(std::pow(x, m_fExponent) - m_fOffset, 0.0f, 1.0f);
-            const unsigned int alpha = static_cast<unsigned int>(static_cast<int>(255.0f * y)) & 0xFFu;
+            // A bias, exponent or offset that is not a number leaves y one too: it saturates, not converts.
+            const unsigned int alpha = static_cast<unsigned int>(cSaturateCast<int>(255.0f * y)) & 0xFFu;
             grid[s][i] = eGridVertex{p.x, p.y, p.z, 0xFFFFFF00u | alpha, u, v};
         }
     }

@@ -355,6 +355,42 @@ TEST_F(TextureFilterTest, FiltersWhoseTargetCannotBeSelectedLeaveTheFrameAlone)
     eRenderTargetData::s_nOffset = 0;
 }
 
+TEST_F(TextureFilterTest, AFilterWhoseTargetIsSelectedAlreadyLeavesThatSelectionOpen)
+{
+    // An outer pass draws into the target (a material's virtual texture can run a filter whose default target it
+    // is): the filter must neither draw into the outer pass's area nor end its selection.
+    eRenderTarget* target = MakeTarget("Outer", 32, 32);
+    tWhiteTexture* source = Keep(new tWhiteTexture);
+    eBlurFilter blur(nullptr);
+    blur.m_source = cHandleT<eTexture>(source);
+    blur.m_defaultTarget = cHandleT<eRenderTarget>(target);
+    tSpriteMtl* material = Keep(new tSpriteMtl);
+    eSpriteFilter sprite(nullptr);
+    sprite.m_material = cHandleT<eMaterial>(material);
+    sprite.m_defaultTarget = cHandleT<eRenderTarget>(target);
+    eWaterFilter water(nullptr);
+    water.m_surface = cHandleT<eMaterial>(Keep(new tEffectMtl("A")));
+    water.m_overlay = cHandleT<eMaterial>(Keep(new tEffectMtl("B")));
+    water.m_defaultTarget = cHandleT<eRenderTarget>(target);
+    const eTextureFilter* filters[] = {&blur, &sprite, &water};
+    for (const eTextureFilter* filter : filters) {
+        eVideo::SetCamera(m_camera);
+        target->Select(cHandleT<eTexture>(), false, false, 0xFF000000u, nullptr);
+        ASSERT_TRUE(target->IsSelected());
+        const unsigned int offset = eRenderTargetData::s_nOffset;
+        gx::ClearLog();
+        // Given the target itself, and given nothing (the default target is the selected one).
+        filter->Apply(cHandleT<eTexture>(target), &m_camera, nullptr);
+        filter->Apply(cHandleT<eTexture>(), &m_camera, nullptr);
+        EXPECT_TRUE(target->IsSelected());
+        EXPECT_EQ(eRenderTargetData::s_nOffset, offset);
+        EXPECT_EQ(gx::CountCalls("GXCallDisplayList"), 0u);
+        EXPECT_EQ(gx::CountCalls("GXCopyTex"), 0u);
+        target->Unselect();
+        EXPECT_EQ(eRenderTargetData::s_nOffset, 0u);
+    }
+}
+
 TEST_F(TextureFilterTest, TheWaterGridIsADiscOfSpokesFadingWithTheViewingAngle)
 {
     // A camera ten units above the water, looking level; the reflection puts the water at height 2.

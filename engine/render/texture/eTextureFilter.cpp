@@ -89,10 +89,13 @@ void eTextureFilter::VisitReferences(unsigned int flags, cBase* referrer, VisitF
 
 eRenderTarget* eTextureFilter::ChooseTarget(const cHandleT<eTexture>& target) const
 {
-    if (eRenderTarget* given = dcast<eRenderTarget*>(static_cast<cBase*>(target.Get()))) {
-        return given;
+    eRenderTarget* chosen = dcast<eRenderTarget*>(static_cast<cBase*>(target.Get()));
+    if (chosen == nullptr) {
+        chosen = m_defaultTarget.Get();
     }
-    return m_defaultTarget.Get();
+    // A target another pass is drawing into is not this filter's to select: its Unselect would end that
+    // pass's selection and the rest of that pass would land in the frame.
+    return chosen != nullptr && !chosen->IsSelected() ? chosen : nullptr;
 }
 
 eBlurFilter::eBlurFilter(cBase* owner)

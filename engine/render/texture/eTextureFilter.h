@@ -30,7 +30,7 @@ public:
     virtual void Apply(cHandleT<eTexture> target, const eCamera* camera, const eWorld* world) const = 0;
 
     // The render target a call draws into: the given one when it resolves to a render target, else the default
-    // target; null when neither does.
+    // target; null when neither does or when the one chosen is selected already.
     eRenderTarget* ChooseTarget(const cHandleT<eTexture>& target) const;
 
     // The texture the filter reads.

@@ -77,6 +77,40 @@ TEST_F(MaterialSetTest, TypedSetsWrapTheSetBlockOncePerLevel)
     }
 }
 
+TEST_F(MaterialSetTest, ATypedSetFailsWhenItsSetBlockRanPastTheWrapper)
+{
+    // The set block claims to end inside the record after the typed set: the set fails and the file stands at
+    // the wrapper's end, where the next record begins.
+    const struct
+    {
+        cNewFunc make;
+        int wrappers;
+    } table[] = {{&eModelMtlSet::New, 2}, {&eSpriteMtlSet::New, 1}};
+    for (const auto& t : table) {
+        ChunkFileWriter w;
+        w.Header();
+        for (int i = 0; i < t.wrappers; ++i) {
+            w.BeginBlock(1);
+        }
+        SetBlock(w, 0);
+        const std::size_t set = w.ClosedBlock(0);
+        for (int i = 0; i < t.wrappers; ++i) {
+            w.EndBlock();
+        }
+        w.U32(0x0E0E0E0Eu);
+        w.U32(0);
+        w.PatchU32(set + 4, static_cast<uint32_t>(w.Position()));
+        cFile file;
+        OpenMarked(w, &file);
+        eMaterialSet* read = static_cast<eMaterialSet*>(t.make(&m_pool, nullptr));
+        EXPECT_FALSE(read->Read(file, &m_pool)) << t.wrappers;
+        unsigned int next = 0;
+        file.Read(next);
+        EXPECT_EQ(next, 0x0E0E0E0Eu) << t.wrappers;
+        delete read;
+    }
+}
+
 TEST_F(MaterialSetTest, VersionTwoOfASetASkinOrTheSettingsIsSkipped)
 {
     // Sets: the outer block, an inner wrapper, then the set block itself of version 2.

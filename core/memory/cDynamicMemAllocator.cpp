@@ -13,6 +13,9 @@ constexpr unsigned int kFree = 0x10;
 // Free-list links are 32-bit offsets from the range start, so a free block of 8 bytes still
 // holds its link and its footer as on a 32-bit machine.
 constexpr unsigned int kNoLink = 0xFFFFFFFFu;
+// The word before a piece carved from a loading block's chunk. The word before any other handed-out
+// address is an allocated block's header or a padding count, neither of which has the free flag.
+constexpr unsigned int kCarved = 0xFFFFFFFFu;
 
 OSThread* const kNoOwner = reinterpret_cast<OSThread*>(~std::uintptr_t(0));
 
@@ -28,6 +31,8 @@ inline unsigned int SizeOf(const unsigned char* header) { return (Word(header) &
 inline unsigned int FlagsOf(const unsigned char* header) { return Word(header) & 0x1F; }
 inline void SetHeader(unsigned char* header, unsigned int size, unsigned int flags) { SetWord(header, (size << 3) | flags); }
 inline unsigned int RoundUp(unsigned int v, unsigned int a) { return (v + a - 1) & ~(a - 1); }
+
+inline bool IsCarved(const void* p) { return (Word(static_cast<const unsigned char*>(p) - 4) & kFree) != 0; }
 
 inline unsigned char* HeaderFromPointer(const void* p)
 {
@@ -315,7 +320,7 @@ bool cDynamicMemAllocator::BlockIsCurrentForCaller() const
 
 bool cDynamicMemAllocator::InsideChunk(const cMemBlockAllocation* block, const void* p) const
 {
-    if (block->m_pMemory == nullptr || !Contains(block->m_pMemory)) {
+    if (block->m_pMemory == nullptr || !Contains(block->m_pMemory) || IsCarved(block->m_pMemory)) {
         return false;
     }
     const unsigned char* header = HeaderFromPointer(block->m_pMemory);
@@ -341,12 +346,20 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
         cMemBlockAllocation* block = m_pCurrentBlock;
         // A block without a chunk, or one whose chunk is full, falls back to the free lists
         // instead of handing out memory it does not have.
+        // Every piece after the first (the object, at the chunk's start) has a marker word before it:
+        // it has no header, so a free of it after the load must leave it to the chunk.
+        const unsigned int carved = block->m_size == 0 ? reserved : reserved + 4;
         if (block->m_pMemory != nullptr && block->m_size <= block->m_capacity &&
-            reserved <= block->m_capacity - block->m_size) {
+            carved <= block->m_capacity - block->m_size) {
             const auto base = reinterpret_cast<std::uintptr_t>(block->m_pMemory) + block->m_size;
-            block->m_size += reserved;
             const auto a = static_cast<std::uintptr_t>(alignment);
-            return reinterpret_cast<void*>((base + a - 1) & ~(a - 1));
+            const std::uintptr_t start = block->m_size == 0 ? base : base + 4;
+            auto* p = reinterpret_cast<unsigned char*>((start + a - 1) & ~(a - 1));
+            if (block->m_size != 0) {
+                SetWord(p - 4, kCarved);
+            }
+            block->m_size += carved;
+            return p;
         }
         // The object itself (a block's first allocation) does not fit the size its data recorded:
         // the chunk would not start at the object's address, so removing the object could not give
@@ -368,6 +381,9 @@ void cDynamicMemAllocator::Free(void* p)
     cAllocatorGuard guard(*this);
     if (BlockIsCurrentForCaller() && m_pCurrentBlock->m_bActive && InsideChunk(m_pCurrentBlock, p)) {
         return;  // goes back with the chunk
+    }
+    if (IsCarved(p)) {
+        return;  // carved during a load that has ended: goes back with its chunk
     }
     FreeData(p);
 }
@@ -397,7 +413,9 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
     if (m_pBlockOwner != OSGetCurrentThread() || m_pCurrentBlock != block) {
         return;
     }
-    if (block->m_bActive && block->m_bBorrowed && block->m_pMemory != nullptr && Contains(block->m_pMemory)) {
+    // A piece carved from another object's chunk has no chunk of its own to release.
+    if (block->m_bActive && block->m_bBorrowed && block->m_pMemory != nullptr && Contains(block->m_pMemory) &&
+        !IsCarved(block->m_pMemory)) {
         FreeData(block->m_pMemory);
     }
     // Only an object at its start gives a chunk back; one nothing was carved from (the object did

@@ -121,9 +121,9 @@ cMemPool::~cMemPool()
 {
     if (m_pAllocator != nullptr) {
         m_pAllocator->FreePoolMemory();
-        m_pAllocator = nullptr;
     }
     cLockRef guard(GetLock(), true);
+    m_pAllocator = nullptr;
     if (m_pNext == nullptr) {
         return;
     }
@@ -259,29 +259,51 @@ bool cMemPool::GetValue(const cGUID& key, void** value) const
 
 // ---- Pools with embedded allocators ----------------------------------------------------------
 
-cStaticMemPool::cStaticMemPool() : cMemPool(&m_allocator, ""), m_allocator(m_name, 0, 0, nullptr) {}
+namespace {
+
+// Sets the allocator the address look-up asks, under the pool lock.
+void AttachAllocator(cMemAllocator*& slot, cMemAllocator* allocator)
+{
+    {
+        cLockRef guard(cMemPool::GetLock(), true);
+        slot = allocator;
+    }
+    cMemPool::ForgetLastFound();
+}
+
+} // namespace
+
+// The pool is listed before its embedded allocator is built and until after it is destroyed: the
+// look-up on another thread (the loader builds a map with its region pools) sees the allocator only
+// while it is whole.
+cStaticMemPool::cStaticMemPool() : cMemPool(nullptr, ""), m_allocator(m_name, 0, 0, nullptr)
+{
+    AttachAllocator(m_pAllocator, &m_allocator);
+}
 
 cStaticMemPool::cStaticMemPool(const char* name, unsigned int size, unsigned int flags, void* memory)
-    : cMemPool(&m_allocator, name), m_allocator(m_name, size, flags, memory)
+    : cMemPool(nullptr, name), m_allocator(m_name, size, flags, memory)
 {
+    AttachAllocator(m_pAllocator, &m_allocator);
 }
 
 // The embedded allocator dies before the base destructor runs, so the range is released here.
 cStaticMemPool::~cStaticMemPool()
 {
     m_allocator.FreePoolMemory();
-    m_pAllocator = nullptr;
+    AttachAllocator(m_pAllocator, nullptr);
 }
 
 cDynamicMemPool::cDynamicMemPool(const char* name, unsigned int size, unsigned int flags, void* memory)
-    : cMemPool(&m_allocator, name), m_allocator(m_name, size, flags, memory)
+    : cMemPool(nullptr, name), m_allocator(m_name, size, flags, memory)
 {
+    AttachAllocator(m_pAllocator, &m_allocator);
 }
 
 cDynamicMemPool::~cDynamicMemPool()
 {
     m_allocator.FreePoolMemory();
-    m_pAllocator = nullptr;
+    AttachAllocator(m_pAllocator, nullptr);
 }
 
 // ---- Class-level allocation ------------------------------------------------------------------

@@ -203,3 +203,45 @@ TEST(cMemBlockAllocation, FastAllocatorHasNoBlocks)
     EXPECT_NE(pool.GetAllocator()->Malloc(16, 4, "t", 1), nullptr);
     cMemBlockSuspend suspend(&pool);
 }
+
+TEST(cMemBlockAllocation, APieceFreedAfterItsLoadGoesBackWithTheChunk)
+{
+    // An object loaded into a chunk later drops a piece carved beside it (an array it regrows, a
+    // sub-object deleted on its own). The piece has no header of its own: it stays reserved until
+    // the object goes, and the pool's other blocks are untouched.
+    cDynamicMemPool pool("Blocks", 0x4000, 0);
+    cMemAllocator* a = pool.GetAllocator();
+    const unsigned int whole = a->GetActualSize() - 8;
+    void* object = nullptr;
+    void* pieces[3] = {};
+    unsigned int usedWithChunk = 0;
+    {
+        cMemBlockAllocation load(&pool, 600);
+        object = a->Malloc(72, 16, "t", 1);
+        ASSERT_EQ(object, load.GetMemory());
+        std::memset(object, 0xAB, 72);
+        for (void*& piece : pieces) {
+            piece = a->Malloc(100, 8, "t", 1);
+            ASSERT_TRUE(Inside(load, piece));
+            std::memset(piece, 0xCD, 100);
+        }
+        usedWithChunk = a->GetUsedSize();
+    }
+    a->Free(pieces[1]);
+    EXPECT_EQ(a->GetUsedSize(), usedWithChunk);
+    {
+        // A piece deleted as an object of its own, in a releasing block over its address.
+        cMemBlockAllocation release(pieces[2]);
+        a->Free(pieces[2]);
+    }
+    EXPECT_EQ(a->GetUsedSize(), usedWithChunk);
+    void* later = a->Malloc(100, 8, "t", 1);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(later < object || later >= static_cast<unsigned char*>(object) + 600);
+    a->Free(later);
+    // Deleting the object without a releasing block still gives back the whole chunk.
+    a->Free(pieces[0]);
+    a->Free(object);
+    EXPECT_EQ(a->GetUsedSize(), 0u);
+    EXPECT_EQ(pool.Allocator().FirstFreeBlockSize(cDynamicMemAllocator::FreeBin(whole)), whole);
+}

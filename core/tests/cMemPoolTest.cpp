@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -98,6 +100,40 @@ TEST(cMemPool, RangesChangedOnOneThreadBesideLookUpsOnAnother)
     EXPECT_TRUE(steadyFound);
     EXPECT_FALSE(localOwned);
     EXPECT_EQ(cMemPool::GetPoolFromPtr(moving.GetAllocator()->GetMemory()), &moving);
+}
+
+TEST(cMemPool, PoolsMadeAndDestroyedOnOneThreadBesideLookUpsOnAnother)
+{
+    // As the loader builds a map, whose region pools are members of the map, in memory an earlier map
+    // left its bytes in, while the main thread frees pool objects. The memory holds what looks like a
+    // pool owning arena: until the embedded allocator is built, the look-up must not take it for one.
+    constexpr std::size_t kSize = std::max(sizeof(cStaticMemPool), sizeof(cDynamicMemPool));
+    alignas(cDynamicMemPool) alignas(cStaticMemPool) static unsigned char storage[kSize];
+    alignas(32) static unsigned char arena[0x1000];
+    static unsigned char ghost[kSize];
+    {
+        auto* old = new (storage) cStaticMemPool("Old", 0x1000, 0, arena);
+        std::memcpy(ghost, storage, sizeof(ghost));
+        old->~cStaticMemPool();
+    }
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        for (int i = 0; i < 400; ++i) {
+            std::memcpy(storage, ghost, sizeof(storage));
+            cMemPool* pool = i % 2 == 0 ? static_cast<cMemPool*>(new (storage) cStaticMemPool("Region", 0x400, 0))
+                                        : static_cast<cMemPool*>(new (storage) cDynamicMemPool("Region", 0x400, 0));
+            pool->~cMemPool();
+        }
+        done.store(true);
+    });
+    bool arenaOwned = false;
+    int lookUps = 0;
+    while (!done.load() || lookUps < 400) {
+        arenaOwned = arenaOwned || cMemPool::GetPoolFromPtr(arena + 16) != nullptr;
+        ++lookUps;
+    }
+    maker.join();
+    EXPECT_FALSE(arenaOwned);
 }
 
 TEST(cMemPool, ValueTableReplacesByKeyAndReportsMisses)

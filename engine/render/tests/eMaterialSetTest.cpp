@@ -77,6 +77,44 @@ TEST_F(MaterialSetTest, TypedSetsWrapTheSetBlockOncePerLevel)
     }
 }
 
+TEST_F(MaterialSetTest, ATypedSetFailsWhenItsSetBlockRanPastTheWrapper)
+{
+    // The set block claims eight bytes more than its wrapper holds: the typed set fails and the file stands
+    // after its own wrapper, where the next record begins; a wrapper longer than the set block is left whole.
+    const cNewFunc makes[] = {&eModelMtlSet::New, &eSpriteMtlSet::New};
+    for (const cNewFunc make : makes) {
+        for (const bool runsPast : {true, false}) {
+            ChunkFileWriter w;
+            w.Header();
+            const bool model = make == &eModelMtlSet::New;
+            w.BeginBlock(1);
+            if (model) {
+                w.BeginBlock(1);
+            }
+            if (runsPast) {
+                snowtools::WriteClaimingMore(w, [](ChunkFileWriter& out) { SetBlock(out, 1); }, 8);
+            } else {
+                SetBlock(w, 1);
+                w.U32(0xDEADBEEFu);
+            }
+            if (model) {
+                w.EndBlock();
+            }
+            w.EndBlock();
+            w.U32(0x11111111u);
+            w.U32(0x22222222u);
+            cFile file;
+            OpenMarked(w, &file);
+            eMaterialSet* set = static_cast<eMaterialSet*>(make(&m_pool, nullptr));
+            EXPECT_EQ(set->Read(file, &m_pool), !runsPast) << model << runsPast;
+            unsigned int next = 0;
+            file.Read(next);
+            EXPECT_EQ(next, 0x11111111u) << model << runsPast;
+            delete set;
+        }
+    }
+}
+
 TEST_F(MaterialSetTest, VersionTwoOfASetASkinOrTheSettingsIsSkipped)
 {
     // Sets: the outer block, an inner wrapper, then the set block itself of version 2.

@@ -92,7 +92,8 @@ TEST_F(MaterialSetTest, ATypedSetFailsWhenItsSetBlockRanPastTheWrapper)
                 w.BeginBlock(1);
             }
             if (runsPast) {
-                snowtools::WriteClaimingMore(w, [](ChunkFileWriter& out) { SetBlock(out, 1); }, 8);
+                snowtools::WriteClaimingMore(
+                    w, [](ChunkFileWriter& out) { SetBlock(out, 1); }, 8);
             } else {
                 SetBlock(w, 1);
                 w.U32(0xDEADBEEFu);

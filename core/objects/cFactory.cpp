@@ -152,7 +152,11 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned int
         return nullptr;
     }
     if (file != nullptr && (file->IsPacked() || !type->IsExternal())) {
-        object->Read(*file, pool);
+        // Data that does not read leaves a placeholder, as a missing file does: users skip it rather than
+        // trust what the failed read left half-filled.
+        if (!object->Read(*file, pool)) {
+            object->AddFlags(cObject::kFlagNotLoaded);
+        }
     } else if (object->Load()) {
         object->ClearFlags(cObject::kFlagNotLoaded);
     } else {

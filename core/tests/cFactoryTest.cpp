@@ -242,6 +242,30 @@ TEST_F(cFactoryTest, LoadObjectReadsItsOwnFileOrMarksItNotLoaded)
     EXPECT_EQ(m_factory->Meshes()->GetNumObjects(), 2);
 }
 
+TEST_F(cFactoryTest, AnObjectWhoseDataHereDoesNotReadIsMarkedNotLoaded)
+{
+    // A part's data kept in the file being read: a block of a version the part refuses fails its read.
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        ChunkFileWriter w;
+        w.Header();
+        const std::size_t start = w.Position();
+        tdata::Part(w, "Pier", Reference{tdata::kMeshId, 1, kMeshA, 0, "Lamp", false}, 7, false);
+        if (refused) {
+            w.PatchU32(w.FirstBlockFrom(start) + 8, 2);
+        }
+        cFile file;
+        ASSERT_TRUE(file.Open(Put(std::string("part") + (refused ? "1" : "0") + ".bin", w).c_str()));
+        const cGUID guid(0x0BA70000, refused ? 2 : 3);
+        cObject* part = m_factory->LoadObject(tPart::Type(), guid, 0, &file, false);
+        ASSERT_NE(part, nullptr);
+        EXPECT_TRUE(part->HasFlags(cObject::kFlagLoaded));
+        EXPECT_EQ(part->HasFlags(cObject::kFlagNotLoaded), refused);
+        EXPECT_EQ(static_cast<tPart*>(part)->m_value, refused ? 0u : 7u);
+        file.Close(true);
+    }
+}
+
 TEST_F(cFactoryTest, AMemorySizeBeyondThePoolReservesNothing)
 {
     PutMesh(kMeshA, "Lamp", 5);

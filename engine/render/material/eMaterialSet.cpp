@@ -11,8 +11,8 @@ SNOW_DEFINE_TYPE(eSpriteMtlSet, eMaterialSet, 41)
 
 namespace {
 
-// A block of version 1 around a parent's block: false, with the file after the block, when either fails or
-// the parent's block ran past this one's end.
+// A block of version 1 around a parent's block: false, with the file after the block, when either fails or the
+// parent's block claimed more than this one holds (what it read past the end belongs to the records after).
 template <class F> bool ReadWrapped(cFile& file, F inner)
 {
     cReadBlock block(file, 1);

@@ -79,35 +79,40 @@ TEST_F(MaterialSetTest, TypedSetsWrapTheSetBlockOncePerLevel)
 
 TEST_F(MaterialSetTest, ATypedSetFailsWhenItsSetBlockRanPastTheWrapper)
 {
-    // The set block claims to end inside the record after the typed set: the set fails and the file stands at
-    // the wrapper's end, where the next record begins.
-    const struct
-    {
-        cNewFunc make;
-        int wrappers;
-    } table[] = {{&eModelMtlSet::New, 2}, {&eSpriteMtlSet::New, 1}};
-    for (const auto& t : table) {
-        ChunkFileWriter w;
-        w.Header();
-        for (int i = 0; i < t.wrappers; ++i) {
+    // The set block claims eight bytes more than its wrapper holds: the typed set fails and the file stands
+    // after its own wrapper, where the next record begins; a wrapper longer than the set block is left whole.
+    const cNewFunc makes[] = {&eModelMtlSet::New, &eSpriteMtlSet::New};
+    for (const cNewFunc make : makes) {
+        for (const bool runsPast : {true, false}) {
+            ChunkFileWriter w;
+            w.Header();
+            const bool model = make == &eModelMtlSet::New;
             w.BeginBlock(1);
-        }
-        SetBlock(w, 0);
-        const std::size_t set = w.ClosedBlock(0);
-        for (int i = 0; i < t.wrappers; ++i) {
+            if (model) {
+                w.BeginBlock(1);
+            }
+            if (runsPast) {
+                snowtools::WriteClaimingMore(
+                    w, [](ChunkFileWriter& out) { SetBlock(out, 1); }, 8);
+            } else {
+                SetBlock(w, 1);
+                w.U32(0xDEADBEEFu);
+            }
+            if (model) {
+                w.EndBlock();
+            }
             w.EndBlock();
+            w.U32(0x11111111u);
+            w.U32(0x22222222u);
+            cFile file;
+            OpenMarked(w, &file);
+            eMaterialSet* set = static_cast<eMaterialSet*>(make(&m_pool, nullptr));
+            EXPECT_EQ(set->Read(file, &m_pool), !runsPast) << model << runsPast;
+            unsigned int next = 0;
+            file.Read(next);
+            EXPECT_EQ(next, 0x11111111u) << model << runsPast;
+            delete set;
         }
-        w.U32(0x0E0E0E0Eu);
-        w.U32(0);
-        w.PatchU32(set + 4, static_cast<uint32_t>(w.Position()));
-        cFile file;
-        OpenMarked(w, &file);
-        eMaterialSet* read = static_cast<eMaterialSet*>(t.make(&m_pool, nullptr));
-        EXPECT_FALSE(read->Read(file, &m_pool)) << t.wrappers;
-        unsigned int next = 0;
-        file.Read(next);
-        EXPECT_EQ(next, 0x0E0E0E0Eu) << t.wrappers;
-        delete read;
     }
 }
 

@@ -152,7 +152,11 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned int
         return nullptr;
     }
     if (file != nullptr && (file->IsPacked() || !type->IsExternal())) {
-        object->Read(*file, pool);
+        // A refused or damaged record leaves the object half read: marked like a failed load, so
+        // its users and the reference that made it see that it is not what the data meant.
+        if (!object->Read(*file, pool)) {
+            object->AddFlags(cObject::kFlagNotLoaded);
+        }
     } else if (object->Load()) {
         object->ClearFlags(cObject::kFlagNotLoaded);
     } else {

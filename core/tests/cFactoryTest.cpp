@@ -453,6 +453,52 @@ TEST_F(cFactoryTest, APackedFileKeepsWhatTheGroupsHoldAndCarriesTheObjectsData)
     EXPECT_TRUE(Mesh(kMeshA)->HasFlags(cObject::kFlagPacked));
 }
 
+TEST_F(cFactoryTest, AnObjectWhoseDataInThisFileIsRefusedIsMarkedNotLoaded)
+{
+    // A packed mesh and an embedded part, each with a block version their readers refuse.
+    PutFactory(
+        2,
+        [](ChunkFileWriter& w) {
+            Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
+                g.U8(1);
+                tdata::Ref(g, Reference{tdata::kMeshId, 1, kMeshA, 0x200, "", true}, true);
+                tdata::Mesh(g, "Lamp", 8, 7);
+            });
+            Group(w, tdata::kPartGroupId, [](ChunkFileWriter& g) {
+                g.U8(1);
+                tdata::Ref(g, Reference{tdata::kPartId, 1, kPartGuid, 0x200, "", true}, true);
+                g.BeginBlock(9);
+                g.EndBlock();
+            });
+        },
+        true);
+    ASSERT_TRUE(m_factory->Load());
+    tMesh* mesh = Mesh(kMeshA);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->HasFlags(cObject::kFlagNotLoaded));
+    EXPECT_STREQ(mesh->GetName().Get(), "*");
+    cObject* part = m_factory->FindObject(tPart::Type(), kPartGuid, false);
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->HasFlags(cObject::kFlagNotLoaded));
+
+    // A good record in the same kind of file stays an ordinary loaded object.
+    cGroup::DeleteObject(mesh);
+    PutFactory(
+        1,
+        [](ChunkFileWriter& w) {
+            Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
+                g.U8(1);
+                tdata::Ref(g, Reference{tdata::kMeshId, 1, kMeshA, 0x200, "", true}, true);
+                tdata::Mesh(g, "Lamp", 8);
+            });
+        },
+        true);
+    ASSERT_TRUE(m_factory->Load());
+    ASSERT_NE(Mesh(kMeshA), nullptr);
+    EXPECT_FALSE(Mesh(kMeshA)->HasFlags(cObject::kFlagNotLoaded));
+    EXPECT_EQ(Mesh(kMeshA)->m_value, 8u);
+}
+
 TEST_F(cFactoryTest, ATruncatedFileWithAHugeRecordCountEndsTheRecords)
 {
     ChunkFileWriter w;

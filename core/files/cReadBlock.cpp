@@ -81,8 +81,20 @@ void cReadBlock::SkipObjectData()
 
 bool cReadBlock::CreateBase(cMemPool* pool, cBase* owner, cBase*& object, const cType* required)
 {
+    // Past the block's end the bytes are another record's: no object is made from them, and the
+    // holder's own end check puts the file back.
+    if (IsPastEnd()) {
+        delete object;
+        object = nullptr;
+        return true;
+    }
     int id = -1;
     m_pFile->Read(id);
+    if (IsPastEnd()) {
+        delete object;
+        object = nullptr;
+        return true;
+    }
     if (id == -1) {
         delete object;
         object = nullptr;

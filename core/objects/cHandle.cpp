@@ -81,6 +81,11 @@ void cHandle::Read(cReadBlock& block, cMemPool* pool)
     }
     bool load = false;
     block.Read(load);
+    // A record cut short by its block's end took its last fields from whatever follows the block:
+    // nothing is found, loaded or made from them. The holder's own end check puts the file back.
+    if (block.IsPastEnd()) {
+        return;
+    }
 
     // An id nothing registered reads like a class without the external flag.
     const cType* type = cType::FromId(typeId);

@@ -242,30 +242,6 @@ TEST_F(cFactoryTest, LoadObjectReadsItsOwnFileOrMarksItNotLoaded)
     EXPECT_EQ(m_factory->Meshes()->GetNumObjects(), 2);
 }
 
-TEST_F(cFactoryTest, AnObjectWhoseDataHereDoesNotReadIsMarkedNotLoaded)
-{
-    // A part's data kept in the file being read: a block of a version the part refuses fails its read.
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused);
-        ChunkFileWriter w;
-        w.Header();
-        const std::size_t start = w.Position();
-        tdata::Part(w, "Pier", Reference{tdata::kMeshId, 1, kMeshA, 0, "Lamp", false}, 7, false);
-        if (refused) {
-            w.PatchU32(w.FirstBlockFrom(start) + 8, 2);
-        }
-        cFile file;
-        ASSERT_TRUE(file.Open(Put(std::string("part") + (refused ? "1" : "0") + ".bin", w).c_str()));
-        const cGUID guid(0x0BA70000, refused ? 2 : 3);
-        cObject* part = m_factory->LoadObject(tPart::Type(), guid, 0, &file, false);
-        ASSERT_NE(part, nullptr);
-        EXPECT_TRUE(part->HasFlags(cObject::kFlagLoaded));
-        EXPECT_EQ(part->HasFlags(cObject::kFlagNotLoaded), refused);
-        EXPECT_EQ(static_cast<tPart*>(part)->m_value, refused ? 0u : 7u);
-        file.Close(true);
-    }
-}
-
 TEST_F(cFactoryTest, AMemorySizeBeyondThePoolReservesNothing)
 {
     PutMesh(kMeshA, "Lamp", 5);
@@ -475,6 +451,52 @@ TEST_F(cFactoryTest, APackedFileKeepsWhatTheGroupsHoldAndCarriesTheObjectsData)
     ASSERT_NE(Mesh(kMeshA), nullptr);
     EXPECT_EQ(Mesh(kMeshA)->m_value, 8u);
     EXPECT_TRUE(Mesh(kMeshA)->HasFlags(cObject::kFlagPacked));
+}
+
+TEST_F(cFactoryTest, AnObjectWhoseDataInThisFileIsRefusedIsMarkedNotLoaded)
+{
+    // A packed mesh and an embedded part, each with a block version their readers refuse.
+    PutFactory(
+        2,
+        [](ChunkFileWriter& w) {
+            Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
+                g.U8(1);
+                tdata::Ref(g, Reference{tdata::kMeshId, 1, kMeshA, 0x200, "", true}, true);
+                tdata::Mesh(g, "Lamp", 8, 7);
+            });
+            Group(w, tdata::kPartGroupId, [](ChunkFileWriter& g) {
+                g.U8(1);
+                tdata::Ref(g, Reference{tdata::kPartId, 1, kPartGuid, 0x200, "", true}, true);
+                g.BeginBlock(9);
+                g.EndBlock();
+            });
+        },
+        true);
+    ASSERT_TRUE(m_factory->Load());
+    tMesh* mesh = Mesh(kMeshA);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->HasFlags(cObject::kFlagNotLoaded));
+    EXPECT_STREQ(mesh->GetName().Get(), "*");
+    cObject* part = m_factory->FindObject(tPart::Type(), kPartGuid, false);
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->HasFlags(cObject::kFlagNotLoaded));
+
+    // A good record in the same kind of file stays an ordinary loaded object.
+    cGroup::DeleteObject(mesh);
+    PutFactory(
+        1,
+        [](ChunkFileWriter& w) {
+            Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
+                g.U8(1);
+                tdata::Ref(g, Reference{tdata::kMeshId, 1, kMeshA, 0x200, "", true}, true);
+                tdata::Mesh(g, "Lamp", 8);
+            });
+        },
+        true);
+    ASSERT_TRUE(m_factory->Load());
+    ASSERT_NE(Mesh(kMeshA), nullptr);
+    EXPECT_FALSE(Mesh(kMeshA)->HasFlags(cObject::kFlagNotLoaded));
+    EXPECT_EQ(Mesh(kMeshA)->m_value, 8u);
 }
 
 TEST_F(cFactoryTest, ATruncatedFileWithAHugeRecordCountEndsTheRecords)

@@ -219,6 +219,44 @@ TEST_F(cHandleReadTest, ARecordPastItsBlocksEndIsNotRead)
     }
 }
 
+TEST_F(cHandleReadTest, ARecordCutShortByItsBlocksEndIsNotResolved)
+{
+    // The block ends inside the record: its last fields, and the object data after them, lie past the
+    // block, where a reader takes another record's bytes for them.
+    for (const bool load : {false, true}) {
+        for (const std::size_t kept : {std::size_t{4}, std::size_t{12}, std::size_t{16}, std::size_t{44}}) {
+            SCOPED_TRACE(testing::Message() << load << " " << kept);
+            tRecord r;
+            r.load = load;
+            r.withData = true;
+            r.guid = cGUID(0x55, static_cast<unsigned int>(kept));
+            ChunkFileWriter record;
+            record.BeginFile(false);
+            const std::size_t start = record.Position();
+            WriteRecord(record, r, false);
+            ChunkFileWriter w;
+            w.BeginFile(false);
+            w.BeginBlock(1);
+            w.BeginBlock(1);
+            w.Bytes(record.Data().data() + start, kept);
+            w.EndBlock();
+            w.Bytes(record.Data().data() + start + kept, record.Position() - start - kept);
+            w.EndBlock();
+            w.EndFile();
+            cFile file;
+            ASSERT_TRUE(file.Open(Put("Data/ref.dat", w).c_str()));
+            cReadBlock whole(file, 1);
+            cReadBlock outer(file, 1);
+            cReadBlock block(file, 1);
+            cHandle handle;
+            handle.Read(block, &m_pool);
+            EXPECT_TRUE(handle.IsNull());
+            EXPECT_EQ(m_factory.loads + m_factory.creates, 0);
+            EXPECT_FALSE(block.Finish());
+        }
+    }
+}
+
 TEST_F(cHandleReadTest, PresentObjectSkipsTheStoredDataAndStaysAsItIs)
 {
     cObject* present = m_factory.Make(tObject::Type(), cGUID(0xABCD0001, 0x42));

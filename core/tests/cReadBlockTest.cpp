@@ -482,3 +482,50 @@ TEST_F(cReadBlockTest, ANestedBlockThatClaimsTooMuchLeavesItsHolderAtItsOwnEnd)
         }
     }
 }
+
+TEST_F(cReadBlockTest, NoObjectIsMadeFromARecordPastTheBlocksEnd)
+{
+    // A reader out of step stands past the block's end where another record's object lies, or the
+    // block ends two bytes into a record's type id.
+    for (const bool crossing : {false, true}) {
+        SCOPED_TRACE(crossing);
+        ChunkFileWriter w;
+        w.BeginFile();
+        w.BeginBlock(1);
+        const std::size_t lead = w.BeginBlock(1);
+        std::size_t record = 0;
+        if (crossing) {
+            record = w.Position();
+            WriteBase(w, 99);
+        } else {
+            w.U32(0);
+        }
+        w.EndBlock();
+        if (crossing) {
+            w.PatchU32(lead + 4, static_cast<uint32_t>(record + 2));
+        } else {
+            record = w.Position();
+            WriteBase(w, 99);
+        }
+        w.EndBlock();
+        w.EndFile();
+        ASSERT_TRUE(OpenFile(w));
+        {
+            cReadBlock whole(m_file, 1);
+            cReadBlock outer(m_file, 1);
+            cReadBlock block(m_file, 1);
+            m_file.SetCurrentPos(static_cast<unsigned int>(record));
+            cBase* field = tBase::New(&m_pool, nullptr);
+            block.ReadBase(&m_pool, nullptr, field);
+            EXPECT_EQ(field, nullptr);
+            delete field;
+            tBase* typed = static_cast<tBase*>(tBase::New(&m_pool, nullptr));
+            m_file.SetCurrentPos(static_cast<unsigned int>(record));
+            EXPECT_FALSE(block.ReadBase(&m_pool, nullptr, typed));
+            EXPECT_EQ(typed, nullptr);
+            delete typed;
+            EXPECT_FALSE(block.Finish());
+        }
+        m_file.Close(true);
+    }
+}

@@ -94,7 +94,10 @@ bool cObject::Read(cFile& file, cMemPool* pool)
     }
     if (version == 2) {
         unsigned short word = 0;
-        block.Read(word);
+        if (!block.Read(word)) {
+            block.Skip();
+            return false;
+        }
         ClearFlags(kFlagNotEditable | kFlagProperty);
         AddFlags(word);
     }

@@ -159,6 +159,47 @@ TEST_F(cObjectFileTest, ReadOfAnUnknownVersionFailsAndKeepsTheFileInStep)
     EXPECT_EQ(next, kNext);
 }
 
+TEST_F(cObjectFileTest, ARecordCutOffByTheEndOfTheFileFailsAndKeepsWhatItHad)
+{
+    // Blocks whose end is the end of the file, so only the file's end stops the reader: a name record
+    // of six bytes, and a version-2 object block without its flags word.
+    ChunkFileWriter shortName;
+    shortName.Header();
+    shortName.BeginBlock(1);
+    shortName.U32(0);
+    shortName.Bytes("Ab", 2);
+    const std::size_t nameEnd = shortName.Position();
+    shortName.EndBlock();
+    shortName.Truncate(nameEnd);
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("name.dat", shortName).c_str()));
+        cNamed named(nullptr);
+        named.SetName("Before");
+        EXPECT_FALSE(named.Read(file, nullptr));
+        EXPECT_STREQ(named.GetName().Get(), "Before");
+    }
+
+    ChunkFileWriter noFlags;
+    noFlags.Header();
+    noFlags.BeginBlock(2);
+    noFlags.BeginBlock(1);
+    noFlags.Name("Lamp");
+    noFlags.EndBlock();
+    const std::size_t objectEnd = noFlags.Position();
+    noFlags.EndBlock();
+    noFlags.Truncate(objectEnd);
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("flags.dat", noFlags).c_str()));
+        tMesh mesh(nullptr);
+        constexpr unsigned int kBefore = cObject::kFlagLoaded | cObject::kFlagNotEditable;
+        mesh.SetFlags(kBefore);
+        EXPECT_FALSE(mesh.cObject::Read(file, nullptr));
+        EXPECT_EQ(mesh.GetFlags(), kBefore);
+    }
+}
+
 TEST_F(cObjectFileTest, LoadReadsTheOwnFileAndClearsThePackedFlag)
 {
     PutMeshFile([](ChunkFileWriter& w) {

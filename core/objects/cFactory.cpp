@@ -152,7 +152,10 @@ cObject* cFactory::LoadObject(const cType* type, const cGUID& guid, unsigned int
         return nullptr;
     }
     if (file != nullptr && (file->IsPacked() || !type->IsExternal())) {
-        object->Read(*file, pool);
+        // Data that failed to read leaves an object no user may take for loaded, as a failed own file does.
+        if (!object->Read(*file, pool)) {
+            object->AddFlags(cObject::kFlagNotLoaded);
+        }
     } else if (object->Load()) {
         object->ClearFlags(cObject::kFlagNotLoaded);
     } else {

@@ -242,6 +242,25 @@ TEST_F(cFactoryTest, LoadObjectReadsItsOwnFileOrMarksItNotLoaded)
     EXPECT_EQ(m_factory->Meshes()->GetNumObjects(), 2);
 }
 
+TEST_F(cFactoryTest, LoadObjectMarksAnObjectWhoseDataInTheFileFailedNotLoaded)
+{
+    // A packed file carries the meshes' data: one of a version the mesh reads, one of a version it does not.
+    ChunkFileWriter w;
+    w.Header(true);
+    tdata::Mesh(w, "Lamp", 5);
+    tdata::Mesh(w, "Lamp", 6, 9);
+    cFile file;
+    ASSERT_TRUE(file.Open(Put("Data/meshes.pak", w).c_str()));
+    cObject* read = m_factory->LoadObject(tMesh::Type(), kMeshA, 0x400, &file, false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(static_cast<tMesh*>(read)->m_value, 5u);
+    EXPECT_FALSE(read->HasFlags(cObject::kFlagNotLoaded));
+    cObject* failed = m_factory->LoadObject(tMesh::Type(), kMeshB, 0x400, &file, false);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->HasFlags(cObject::kFlagNotLoaded));
+    EXPECT_TRUE(failed->HasFlags(cObject::kFlagLoaded));
+}
+
 TEST_F(cFactoryTest, AMemorySizeBeyondThePoolReservesNothing)
 {
     PutMesh(kMeshA, "Lamp", 5);

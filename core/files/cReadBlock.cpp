@@ -17,7 +17,8 @@ void AlignTo4(cFile& file)
 } // namespace
 
 cReadBlock::cReadBlock(cFile& file, unsigned int, bool flag)
-    : m_pFile(&file), m_end(0xFFFFFFFFu), m_size(0), m_version(kBadVersion), m_flag(flag), m_bValid(true)
+    : m_pFile(&file), m_end(0xFFFFFFFFu), m_size(0), m_version(kBadVersion), m_flag(flag), m_bValid(true),
+      m_bRefused(false)
 {
     AlignTo4(file);
     unsigned int lead = 0;
@@ -55,6 +56,16 @@ unsigned int cReadBlock::GetBytesLeft() const
 void cReadBlock::Skip()
 {
     m_pFile->SetCurrentPos(m_end);
+}
+
+bool cReadBlock::Holds(unsigned int count)
+{
+    const unsigned int position = m_pFile->GetCurrentPos();
+    if (position > m_end || m_end - position < count) {
+        m_bRefused = true;
+        return false;
+    }
+    return true;
 }
 
 bool cReadBlock::Finish()
@@ -172,5 +183,5 @@ void cReadBlock::SkipBase()
 
 bool cReadBlock::Read(bool& value)
 {
-    return m_pFile->Read(value);
+    return Holds(1) && m_pFile->Read(value);
 }

@@ -33,9 +33,10 @@ public:
     // Payload bytes from the file's position to the block's end; 0 at or past the end. What a count
     // read from the block may claim at most.
     unsigned int GetBytesLeft() const;
-    // Whether the file's position lies past the block's end: a nested record claimed more than this
-    // block holds, and what is read from here on is not this block's.
-    bool IsPastEnd() const { return m_pFile->GetCurrentPos() > m_end; }
+    // Whether the file's position lies past the block's end (a nested record claimed more than this
+    // block holds, and what is read from here on is not this block's), or a field read through the
+    // block was refused for running past it: either way the record is out of step.
+    bool IsPastEnd() const { return m_bRefused || m_pFile->GetCurrentPos() > m_end; }
     // The flag given at construction.
     bool GetFlag() const { return m_flag; }
     // False when the block's end lay before its payload or past the end of the file; such a block
@@ -45,7 +46,8 @@ public:
     void Skip();
     // Ends the reading of a record that holds nested records: false when the file stands past the
     // block's end (a nested record claimed more than this block holds, up to the end of the file, so
-    // what was read after it is not this block's); either way the file is moved to the block's end,
+    // what was read after it is not this block's) or a field read through the block was refused for
+    // running past it; either way the file is moved to the block's end,
     // so a damaged nested record never takes the records after its holder with it.
     bool Finish();
 
@@ -84,10 +86,14 @@ public:
     // One byte; any nonzero byte is true.
     bool Read(bool& value);
     // A value in its file layout: the scalars through cFile; other types specialise this where they
-    // are declared (template <> bool cReadBlock::Read<T>(T&)).
-    template <class T> bool Read(T& value) { return m_pFile->Read(value); }
+    // are declared (template <> bool cReadBlock::Read<T>(T&)). A scalar that would end past the
+    // block's end is not read (false, value and position unchanged), and Finish then fails: bytes
+    // behind the block belong to the next record.
+    template <class T> bool Read(T& value) { return Holds(sizeof(T)) && m_pFile->Read(value); }
 
 private:
+    // Whether count more bytes lie inside the block; marks the block refused when they do not.
+    bool Holds(unsigned int count);
     // Opens and skips the first block of an object whose class is not read.
     void SkipObjectData();
     // Counts one more level of objects read inside one another on this thread, for as long as it lives.
@@ -111,6 +117,8 @@ private:
     unsigned int m_version;
     bool m_flag;
     bool m_bValid;
+    // A field read was refused for running past the block's end.
+    bool m_bRefused;
 };
 
 template <class Base>

@@ -60,13 +60,17 @@ bool cName::Read(cReadBlock& block)
     ok = file.Read(text, kSize) == static_cast<unsigned int>(kSize) && ok;
     ok = file.Read(length) && ok;
     ok = file.Read(hash) && ok;
+    // A record cut off by the end of the file leaves the name as it was.
+    if (!ok) {
+        return false;
+    }
     // Length and hash are taken as stored, but the text is always terminated: a damaged record
     // must not make the name run on into the bytes behind it.
     text[kMaxLength] = 0;
     std::memcpy(m_text, text, sizeof(m_text));
     m_length = length;
     m_hash = hash;
-    return ok;
+    return true;
 }
 
 void cName::Write(cOutStream& stream) const

@@ -29,7 +29,8 @@ public:
     unsigned short GetHash() const { return m_hash; }
     bool IsEmpty() const { return m_length == 0; }
 
-    // Reads the 28-byte record of a data file; length and hash are taken as stored.
+    // Reads the 28-byte record of a data file; length and hash are taken as stored. False, the name
+    // unchanged, when the file ends inside the record.
     bool Read(cReadBlock& block);
     // Bit-stream form: the length (16-bit compact), then 8 bits per character.
     void Write(cOutStream& stream) const;

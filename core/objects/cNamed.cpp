@@ -12,9 +12,12 @@ bool cNamed::Read(cFile& file, cMemPool* pool)
         block.Skip();
         return false;
     }
-    m_name.Read(block);
-    OnNameChanged();
-    return block.Finish();
+    const bool named = m_name.Read(block);
+    if (named) {
+        OnNameChanged();
+    }
+    const bool inside = block.Finish();
+    return named && inside;
 }
 
 void cNamed::AssignCopy(const cBase* source)

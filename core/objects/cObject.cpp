@@ -94,7 +94,10 @@ bool cObject::Read(cFile& file, cMemPool* pool)
     }
     if (version == 2) {
         unsigned short word = 0;
-        block.Read(word);
+        if (!block.Read(word)) {
+            block.Skip();
+            return false;
+        }
         ClearFlags(kFlagNotEditable | kFlagProperty);
         AddFlags(word);
     }
@@ -158,21 +161,23 @@ bool cObject::ReadHeader(cFile& file, cFileInfo* info)
         block.Skip();
         return false;
     }
+    // Read aside: a header shorter than its fields would hand over words of the object's data (a
+    // memory size the loader reserves), so the record takes the fields only when the header held them.
+    cFileInfo read = *info;
     unsigned int ignored = 0;
-    unsigned int headerWord = info->m_headerWord;
-    block.Read(ignored);
-    block.Read(headerWord);
-    info->m_headerWord = static_cast<unsigned short>(headerWord);
-    block.Read(info->m_wordA);
-    info->m_name.Read(block);
-    block.Read(info->m_wordB);
-    block.Read(info->m_preset);
-    if (version >= 2) {
-        block.Read(info->m_memorySize);
+    unsigned int headerWord = 0;
+    bool ok = block.Read(ignored) && block.Read(headerWord) && block.Read(read.m_wordA) && read.m_name.Read(block) &&
+              block.Read(read.m_wordB) && block.Read(read.m_preset);
+    if (ok && version >= 2) {
+        ok = block.Read(read.m_memorySize);
     }
+    read.m_headerWord = static_cast<unsigned short>(headerWord);
     // The object's data follows the header's end, wherever the fields above stopped.
-    block.Skip();
-    return block.Finish();
+    ok = block.Finish() && ok;
+    if (ok) {
+        *info = read;
+    }
+    return ok;
 }
 
 bool cObject::GetFileInfo(const char* path, cFileInfo* info)

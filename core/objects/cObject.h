@@ -75,7 +75,8 @@ public:
     // Data a derived class hands to loaders (a map's preset); null here.
     virtual void* GetUserData() const;
 
-    // Reads the header block of an object file into info.
+    // Reads the header block of an object file into info; false, info unchanged, for a header of
+    // another version or one that does not hold its fields.
     static bool ReadHeader(cFile& file, cFileInfo* info);
     // Reads the header of the object file at path; false when the file does not open.
     static bool GetFileInfo(const char* path, cFileInfo* info);

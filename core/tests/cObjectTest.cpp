@@ -3,6 +3,7 @@
 
 #include "core/files/cFile.h"
 #include "core/files/cFilename.h"
+#include "core/files/cReadBlock.h"
 #include "core/text/cLanguage.h"
 #include "core/objects/cObject.h"
 #include "core/text/cStr.h"
@@ -158,6 +159,47 @@ TEST_F(cObjectFileTest, ReadOfAnUnknownVersionFailsAndKeepsTheFileInStep)
     EXPECT_EQ(next, kNext);
 }
 
+TEST_F(cObjectFileTest, ARecordCutOffByTheEndOfTheFileFailsAndKeepsWhatItHad)
+{
+    // Blocks whose end is the end of the file, so only the file's end stops the reader: a name record
+    // of six bytes, and a version-2 object block without its flags word.
+    ChunkFileWriter shortName;
+    shortName.Header();
+    shortName.BeginBlock(1);
+    shortName.U32(0);
+    shortName.Bytes("Ab", 2);
+    const std::size_t nameEnd = shortName.Position();
+    shortName.EndBlock();
+    shortName.Truncate(nameEnd);
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("name.dat", shortName).c_str()));
+        cNamed named(nullptr);
+        named.SetName("Before");
+        EXPECT_FALSE(named.Read(file, nullptr));
+        EXPECT_STREQ(named.GetName().Get(), "Before");
+    }
+
+    ChunkFileWriter noFlags;
+    noFlags.Header();
+    noFlags.BeginBlock(2);
+    noFlags.BeginBlock(1);
+    noFlags.Name("Lamp");
+    noFlags.EndBlock();
+    const std::size_t objectEnd = noFlags.Position();
+    noFlags.EndBlock();
+    noFlags.Truncate(objectEnd);
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(Put("flags.dat", noFlags).c_str()));
+        tMesh mesh(nullptr);
+        constexpr unsigned int kBefore = cObject::kFlagLoaded | cObject::kFlagNotEditable;
+        mesh.SetFlags(kBefore);
+        EXPECT_FALSE(mesh.cObject::Read(file, nullptr));
+        EXPECT_EQ(mesh.GetFlags(), kBefore);
+    }
+}
+
 TEST_F(cObjectFileTest, LoadReadsTheOwnFileAndClearsThePackedFlag)
 {
     PutMeshFile([](ChunkFileWriter& w) {
@@ -223,6 +265,44 @@ TEST_F(cObjectFileTest, FileInfoReadsTheHeaderAndKeepsTheCallersMemorySizeForVer
     untouched.m_preset = 9;
     EXPECT_FALSE(cObject::GetFileInfo("/Maps/none.map", &untouched));
     EXPECT_EQ(untouched.m_preset, 9u);
+}
+
+TEST_F(cObjectFileTest, AHeaderShorterThanItsFieldsLeavesTheCallersRecord)
+{
+    // A version-2 header that stops before its memory size, followed by the object's data: the
+    // missing word must not be taken from the bytes behind the header.
+    ChunkFileWriter w;
+    w.BeginFile();
+    w.BeginBlock(2);
+    w.U32(0);
+    w.U32(0x1234);
+    w.U32(0xA);
+    w.Name("Harbour");
+    w.U32(0xB);
+    w.U32(1);
+    w.EndBlock();
+    tdata::Mesh(w, "Harbour", 7);
+    w.EndFile();
+    const std::string path = Put("Maps/short.map", w);
+
+    cObject::cFileInfo info;
+    info.m_memorySize = 55;
+    info.m_preset = 9;
+    ASSERT_TRUE(cObject::GetFileInfo(path.c_str(), &info)) << "the file itself opens";
+    EXPECT_EQ(info.m_memorySize, 55u);
+    EXPECT_EQ(info.m_preset, 9u);
+    EXPECT_TRUE(info.m_name.IsEmpty());
+
+    cFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    {
+        cReadBlock outer(file, 1);
+        cObject::cFileInfo direct;
+        EXPECT_FALSE(cObject::ReadHeader(file, &direct));
+        EXPECT_EQ(direct.m_memorySize, 0u);
+        outer.Skip();
+    }
+    file.Close(true);
 }
 
 TEST(cObjectVisit, VisitBitsMarkOnlyManagedObjectsAndDecideWhatGoesAway)

@@ -529,3 +529,38 @@ TEST_F(cReadBlockTest, NoObjectIsMadeFromARecordPastTheBlocksEnd)
         m_file.Close(true);
     }
 }
+
+TEST_F(cReadBlockTest, AFieldThatWouldEndPastTheBlockIsNotReadAndFailsTheBlock)
+{
+    // A block holding two bytes, followed by the next record's word: a 4-byte field read through the
+    // block must not take the next record's bytes, and the block must not report itself sound.
+    ChunkFileWriter w;
+    w.BeginFile();
+    w.BeginBlock(1);
+    w.U16(0xABCD);
+    w.EndBlock();
+    w.U32(kNext);
+    w.EndFile();
+    ASSERT_TRUE(OpenFile(w));
+    {
+        cReadBlock outer(m_file, 1);
+        {
+            cReadBlock block(m_file, 1);
+            uint16_t first = 0;
+            EXPECT_TRUE(block.Read(first));
+            EXPECT_EQ(first, 0xABCDu);
+            uint32_t word = 7;
+            EXPECT_FALSE(block.Read(word));
+            EXPECT_EQ(word, 7u);
+            bool flag = true;
+            EXPECT_FALSE(block.Read(flag)) << "nothing is left in the block after its two bytes";
+            EXPECT_TRUE(flag);
+            EXPECT_EQ(m_file.GetCurrentPos(), block.GetEnd());
+            EXPECT_TRUE(block.IsPastEnd()) << "readers that check the position see the refusal too";
+            EXPECT_FALSE(block.Finish());
+        }
+        uint32_t next = 0;
+        EXPECT_TRUE(m_file.Read(next));
+        EXPECT_EQ(next, kNext);
+    }
+}

@@ -97,6 +97,21 @@ protected:
         Put("Factories/" + GuidText(kFactoryGuid) + ".fac", w);
     }
 
+    // A packed factory file holding one mesh whose data (value 8) is carried in the file.
+    void PutPackedLamp()
+    {
+        PutFactory(
+            1,
+            [](ChunkFileWriter& w) {
+                Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
+                    g.U8(1);
+                    tdata::Ref(g, Reference{tdata::kMeshId, 1, kMeshA, 0x200, "", true}, true);
+                    tdata::Mesh(g, "Lamp", 8);
+                });
+            },
+            true);
+    }
+
     // A reference to mesh guid that loads it.
     static void LoadMesh(ChunkFileWriter& w, const cGUID& guid, const std::string& name)
     {
@@ -436,16 +451,7 @@ TEST_F(cFactoryTest, APackedFileKeepsWhatTheGroupsHoldAndCarriesTheObjectsData)
 {
     cObject* earlier = m_factory->CreateObject(tMesh::Type(), kMeshB, false, 0, false);
     ASSERT_NE(earlier, nullptr);
-    PutFactory(
-        1,
-        [](ChunkFileWriter& w) {
-            Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
-                g.U8(1);
-                tdata::Ref(g, Reference{tdata::kMeshId, 1, kMeshA, 0x200, "", true}, true);
-                tdata::Mesh(g, "Lamp", 8);
-            });
-        },
-        true);
+    PutPackedLamp();
     ASSERT_TRUE(m_factory->Load());
     EXPECT_EQ(Mesh(kMeshB), earlier);
     ASSERT_NE(Mesh(kMeshA), nullptr);
@@ -483,16 +489,7 @@ TEST_F(cFactoryTest, AnObjectWhoseDataInThisFileIsRefusedIsMarkedNotLoaded)
 
     // A good record in the same kind of file stays an ordinary loaded object.
     cGroup::DeleteObject(mesh);
-    PutFactory(
-        1,
-        [](ChunkFileWriter& w) {
-            Group(w, tdata::kMeshGroupId, [](ChunkFileWriter& g) {
-                g.U8(1);
-                tdata::Ref(g, Reference{tdata::kMeshId, 1, kMeshA, 0x200, "", true}, true);
-                tdata::Mesh(g, "Lamp", 8);
-            });
-        },
-        true);
+    PutPackedLamp();
     ASSERT_TRUE(m_factory->Load());
     ASSERT_NE(Mesh(kMeshA), nullptr);
     EXPECT_FALSE(Mesh(kMeshA)->HasFlags(cObject::kFlagNotLoaded));

@@ -82,10 +82,8 @@ template <unsigned int Id> struct gcGameTypeRecord
     static const cType* Type() { return gcGameTypes::Register(Id); }
 };
 
-// The type members of a game-layer class (see SNOW_TYPE), registered through the class's row so
-// that the class and the registry give one record whichever registers first:
-//     GC_DEFINE_GAME_TYPE(gcConfiguration, 440)
-#define GC_DEFINE_GAME_TYPE(Class, id)                                                                                 \
+// The type record's members every game-layer class has: its row's record, whichever registers first.
+#define GC_DEFINE_GAME_TYPE_RECORD(Class, id)                                                                          \
     static_assert((id) > 1 && (id) < cType::kMaxTypes, "type ids are 2 to 749");                                       \
     const cType* Class::s_pType = nullptr;                                                                             \
     const cType* Class::Type()                                                                                         \
@@ -98,7 +96,13 @@ template <unsigned int Id> struct gcGameTypeRecord
     const cType* Class::GetType() const                                                                                \
     {                                                                                                                  \
         return Type();                                                                                                 \
-    }                                                                                                                  \
+    }
+
+// The type members of a game-layer class (see SNOW_TYPE), registered through the class's row so
+// that the class and the registry give one record whichever registers first:
+//     GC_DEFINE_GAME_TYPE(gcConfiguration, 440)
+#define GC_DEFINE_GAME_TYPE(Class, id)                                                                                 \
+    GC_DEFINE_GAME_TYPE_RECORD(Class, id)                                                                              \
     cNewFunc Class::GetNewFunc()                                                                                       \
     {                                                                                                                  \
         return &Class::New;                                                                                            \
@@ -111,19 +115,7 @@ template <unsigned int Id> struct gcGameTypeRecord
 // The same for a class that is never created by itself (no creation function):
 //     GC_DEFINE_ABSTRACT_GAME_TYPE(gcEntityController, 153)
 #define GC_DEFINE_ABSTRACT_GAME_TYPE(Class, id)                                                                        \
-    static_assert((id) > 1 && (id) < cType::kMaxTypes, "type ids are 2 to 749");                                       \
-    const cType* Class::s_pType = nullptr;                                                                             \
-    const cType* Class::Type()                                                                                         \
-    {                                                                                                                  \
-        if (s_pType == nullptr) {                                                                                      \
-            s_pType = gcGameTypes::Register(id);                                                                       \
-        }                                                                                                              \
-        return s_pType;                                                                                                \
-    }                                                                                                                  \
-    const cType* Class::GetType() const                                                                                \
-    {                                                                                                                  \
-        return Type();                                                                                                 \
-    }                                                                                                                  \
+    GC_DEFINE_GAME_TYPE_RECORD(Class, id)                                                                              \
     cNewFunc Class::GetNewFunc()                                                                                       \
     {                                                                                                                  \
         return nullptr;                                                                                                \

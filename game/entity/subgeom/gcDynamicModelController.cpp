@@ -2,7 +2,6 @@
 
 #include "core/files/cInStream.h"
 #include "core/files/cOutStream.h"
-#include "core/files/cReadBlock.h"
 #include "engine/world/geometry/eDynamicGeom.h"
 #include "game/core/gcGameTypes.h"
 
@@ -11,13 +10,7 @@ GC_DEFINE_GAME_TYPE(gcDynamicModelController, 226)
 
 bool gcDynamicModelConfig::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    const bool read = gcEntityGeomConfig::Read(file, pool);
-    const bool inside = block.Finish();
-    return read && inside;
+    return ReadInVersion1Block(file, pool);
 }
 
 const cType* gcDynamicModelConfig::GetControllerType() const
@@ -27,13 +20,7 @@ const cType* gcDynamicModelConfig::GetControllerType() const
 
 bool gcDynamicModelController::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    const bool read = gcSubGeomController::Read(file, pool);
-    const bool inside = block.Finish();
-    return read && inside;
+    return ReadInVersion1Block(file, pool);
 }
 
 void gcDynamicModelController::AssignCopy(const cBase* source)

@@ -28,6 +28,17 @@ bool gcEntityGeomConfig::Read(cFile& file, cMemPool* pool)
     return block.Finish();
 }
 
+bool gcEntityGeomConfig::ReadInVersion1Block(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (!block.CheckVersion(1)) {
+        return false;
+    }
+    const bool read = gcEntityGeomConfig::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
+}
+
 void gcEntityGeomConfig::VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
                                          unsigned int mode)
 {

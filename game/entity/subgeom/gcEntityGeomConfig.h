@@ -24,6 +24,8 @@ public:
 
     // The class of the controller made for this configuration; none in the base.
     virtual const cType* GetControllerType() const { return nullptr; }
+    // The read of a kind that adds no fields: one block of version 1 around the base's own block.
+    bool ReadInVersion1Block(cFile& file, cMemPool* pool);
 
     cHandleT<eGeomTemplate> m_geomTemplate;
     cName m_nodeName;

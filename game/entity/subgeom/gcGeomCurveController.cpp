@@ -95,13 +95,7 @@ const cType* gcGeomCurveConfig::GetControllerType() const
 
 bool gcGeomCurveController::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    const bool read = gcSubGeomController::Read(file, pool);
-    const bool inside = block.Finish();
-    return read && inside;
+    return ReadInVersion1Block(file, pool);
 }
 
 void gcGeomCurveController::Update(cTimeValue dt)

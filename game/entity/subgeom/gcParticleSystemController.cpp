@@ -1,6 +1,5 @@
 #include "game/entity/subgeom/gcParticleSystemController.h"
 
-#include "core/files/cReadBlock.h"
 #include "engine/model/eParticleSystem.h"
 #include "engine/world/navigation/ePoint.h"
 #include "game/core/gcGameTypes.h"
@@ -11,13 +10,7 @@ GC_DEFINE_GAME_TYPE(gcParticleSystemController, 504)
 
 bool gcParticleSystemConfig::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    const bool read = gcEntityGeomConfig::Read(file, pool);
-    const bool inside = block.Finish();
-    return read && inside;
+    return ReadInVersion1Block(file, pool);
 }
 
 const cType* gcParticleSystemConfig::GetControllerType() const
@@ -27,13 +20,7 @@ const cType* gcParticleSystemConfig::GetControllerType() const
 
 bool gcParticleSystemController::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    const bool read = gcSubGeomController::Read(file, pool);
-    const bool inside = block.Finish();
-    return read && inside;
+    return ReadInVersion1Block(file, pool);
 }
 
 void gcParticleSystemController::Update(cTimeValue dt)

@@ -1,6 +1,5 @@
 #include "game/entity/subgeom/gcShadowController.h"
 
-#include "core/files/cReadBlock.h"
 #include "game/core/gcGameTypes.h"
 
 GC_DEFINE_GAME_TYPE(gcShadowConfig, 490)
@@ -8,13 +7,7 @@ GC_DEFINE_GAME_TYPE(gcShadowController, 491)
 
 bool gcShadowConfig::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    const bool read = gcEntityGeomConfig::Read(file, pool);
-    const bool inside = block.Finish();
-    return read && inside;
+    return ReadInVersion1Block(file, pool);
 }
 
 const cType* gcShadowConfig::GetControllerType() const
@@ -24,11 +17,5 @@ const cType* gcShadowConfig::GetControllerType() const
 
 bool gcShadowController::Read(cFile& file, cMemPool* pool)
 {
-    cReadBlock block(file, 1);
-    if (!block.CheckVersion(1)) {
-        return false;
-    }
-    const bool read = gcSubGeomController::Read(file, pool);
-    const bool inside = block.Finish();
-    return read && inside;
+    return ReadInVersion1Block(file, pool);
 }

@@ -32,6 +32,17 @@ bool gcSubGeomController::Read(cFile& file, cMemPool*)
     return true;
 }
 
+bool gcSubGeomController::ReadInVersion1Block(cFile& file, cMemPool* pool)
+{
+    cReadBlock block(file, 1);
+    if (!block.CheckVersion(1)) {
+        return false;
+    }
+    const bool read = gcSubGeomController::Read(file, pool);
+    const bool inside = block.Finish();
+    return read && inside;
+}
+
 void gcSubGeomController::AssignCopy(const cBase* source)
 {
     const auto* other = dcast<const gcSubGeomController*>(source);

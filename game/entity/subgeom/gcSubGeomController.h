@@ -27,6 +27,9 @@ public:
     // cBase: every field after the owner.
     void AssignCopy(const cBase* source) override;
 
+    // The read of a kind that adds no fields: one block of version 1 around the base's own block.
+    bool ReadInVersion1Block(cFile& file, cMemPool* pool);
+
     // Writes or reads the fade block.
     virtual void Replicate(gcReplicationVisitor* visitor);
     // The sub-geometry's own update by the entity's scaled time, then the fade over its opacity.

@@ -303,6 +303,8 @@ public:
     // One pointer's frame: enter and leave along the tree, the focus to what it points at, the click
     // and the button messages; whether it confirmed a control.
     bool HandleMouse(int pointer);
+    // A pointer the dialog no longer follows: its record emptied, the widget it was over left.
+    void LeavePointer(int pointer);
     // Leave messages from left outwards up to the innermost group holding both widgets; that group,
     // or null when none holds both.
     gcUIWidget* HandleMouseExit(int pointer, gcUIWidget* left, gcUIWidget* entered);

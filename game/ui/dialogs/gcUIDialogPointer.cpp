@@ -49,19 +49,42 @@ bool gcUIDialog::HandleMouse()
     if (!focused && (m_nFlags & kFlagPointerOnlyWhenFocused) != 0) {
         return false;
     }
-    bool result = eInputMouse::s_state.m_present ? HandleMouse(kMouse) : false;
-    if (m_nController >= 0) {
-        if (IsRemotePointing(m_nController)) {
-            result = HandleMouse(m_nController) || result;
-        }
-        return result;
-    }
+    // A pointer this dialog no longer follows (the mouse gone, a remote disconnected, pointing off the
+    // screen or not the dialog's controller) leaves its widget as one that moves off it, before the
+    // others move: its record must not keep them from entering or leaving.
+    bool handled[kNumPointers] = {};
+    handled[kMouse + 1] = eInputMouse::s_state.m_present;
     for (int remote = 0; remote < eInputJoystick::kMaxControllers; ++remote) {
-        if (IsRemotePointing(remote)) {
-            result = HandleMouse(remote) || result;
+        handled[remote + 1] = IsRemotePointing(remote) && (m_nController < 0 || m_nController == remote);
+    }
+    for (int pointer = kMouse; pointer < kNumPointers - 1; ++pointer) {
+        if (!handled[pointer + 1]) {
+            LeavePointer(pointer);
+        }
+    }
+    bool result = false;
+    for (int pointer = kMouse; pointer < kNumPointers - 1; ++pointer) {
+        if (handled[pointer + 1]) {
+            result = HandleMouse(pointer) || result;
         }
     }
     return result;
+}
+
+void gcUIDialog::LeavePointer(int pointer)
+{
+    gcPointer* record = GetPointer(pointer);
+    if (record == nullptr) {
+        return;
+    }
+    record->pNext = nullptr;
+    record->pPressed = nullptr;
+    // Emptied only after the leave messages, as a pointer that moves off: its own record does not
+    // count as another pointer there.
+    if (gcUIWidget* over = record->pOver) {
+        HandleMouseExit(pointer, over, nullptr);
+        record->pOver = nullptr;
+    }
 }
 
 bool gcUIDialog::HandleMouse(int pointer)

@@ -24,6 +24,7 @@ class gcDoUIShowDialog;
 class gcEvent;
 class gcMessageHandler;
 class gcUI;
+class gcUIFader;
 struct gcEventParams;
 struct gcEventStackData;
 
@@ -215,6 +216,8 @@ public:
     void OnFinalClose(bool notify);
     // Forgets the show actions and events that opened and closed it.
     void ClearEvents();
+    // Takes away at once the cover its fade put on the screen fader, while that fade is still the fader's.
+    void EndCover();
     // Forgets action, and the events it owns, where it holds them: the statement is being destroyed.
     void ForgetAction(const gcDoUIShowDialog* action);
     // Starts a stage of the opening (showing) or closing transition; whether one runs. A fade covers the
@@ -379,6 +382,11 @@ public:
     const gcEvent* m_pShownEvent = nullptr;
     const gcEvent* m_pHiddenEvent = nullptr;
     const gcEvent* m_pClosingHiddenEvent = nullptr;
+    // The screen fader a covering fade of this dialog runs on and that fade's generation; null when none.
+    const gcUIFader* m_pCoverFader = nullptr;
+    unsigned int m_nCoverGeneration = 0;
+    // Counts every showing and hiding: a showing whose handlers hid the dialog stops.
+    unsigned int m_nShowings = 0;
     // The controller that drives it; -1 any.
     int m_nController = -1;
 

@@ -170,6 +170,19 @@ void gcUIDialog::OnFocused(bool focused)
     }
 }
 
+void gcUIDialog::EndCover()
+{
+    if (m_pCoverFader == nullptr) {
+        return;
+    }
+    const gcUIFader* fader = m_pCoverFader;
+    m_pCoverFader = nullptr;
+    // Only while the fader still runs this dialog's fade: a script may have started its own since.
+    if (m_pUI != nullptr && &m_pUI->GetScreenFader() == fader && fader->GetGeneration() == m_nCoverGeneration) {
+        m_pUI->GetScreenFader().Reset();
+    }
+}
+
 void gcUIDialog::ClearEvents()
 {
     m_pOpeningAction = nullptr;
@@ -240,6 +253,11 @@ bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
     } else {
         m_nRunTimeFlags &= ~kRunTransitionEased;
     }
+    // A fade cut off before it uncovers (by a transition of another kind, by none, or by the end)
+    // leaves no cover behind.
+    if (kind != kTransitionFade || stage >= 3) {
+        EndCover();
+    }
     auto end = [this] {
         m_remainingTime = 0;
         m_nTransitionStage = 0;
@@ -258,9 +276,15 @@ bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
         m_nRunTimeFlags &= ~kRunTransitionShows;
     }
     if (kind == kTransitionFade) {
+        m_pCoverFader = nullptr;
         if (m_pUI != nullptr) {
-            m_pUI->GetScreenFader().Fade(stage == 1, false, fadeMaterial, 0.0f, m_remainingTime, nullptr, cHandle(),
-                                         0.0f);
+            gcUIFader& fader = m_pUI->GetScreenFader();
+            fader.Fade(stage == 1, false, fadeMaterial, 0.0f, m_remainingTime, nullptr, cHandle(), 0.0f);
+            // Stage 2 uncovers and ends by itself; a covering stage is this dialog's to take away.
+            if (stage == 1) {
+                m_pCoverFader = &fader;
+                m_nCoverGeneration = fader.GetGeneration();
+            }
         }
         // Hidden while the screen is being covered.
         if (showing && stage != 2) {

@@ -43,6 +43,11 @@ void gcUIDialog::OnOpened(const gcDoUIShowDialog* action, const cHandle& first, 
         return;
     }
     const bool wasOpen = ui->IsDialogOpen(this);
+    if ((m_nRunTimeFlags & kRunClosing) != 0) {
+        // The close this cancels ends here: its hidden event must not run at a later close.
+        m_pClosingAction = nullptr;
+        m_pClosingHiddenEvent = nullptr;
+    }
     m_nRunTimeFlags &= ~(kRunClosing | kRunOpenedWithoutFocus);
     m_pOpeningAction = action;
     if (action != nullptr) {
@@ -116,6 +121,7 @@ void gcUIDialog::OnShown(bool shown)
 {
     gcEventParams params;
     MakeEventParams(&params);
+    const unsigned int showing = ++m_nShowings;
     if (shown) {
         const bool focusFirst =
             m_pOpeningAction == nullptr || (m_pOpeningAction->nFlags & gcDoUIShowDialog::kFlagFocusFirst) != 0;
@@ -123,16 +129,30 @@ void gcUIDialog::OnShown(bool shown)
         m_timeOpen = 0;
         const gcEvent* event = m_pShownEvent;
         m_pShownEvent = nullptr;
+        // A handler that closes the dialog, or hides and shows it again, ends this showing: nothing of it
+        // runs after that.
+        gcUI* const ui = m_pUI;
+        const bool onStack = ui != nullptr && ui->IsDialogOpen(this);
+        auto cutOff = [&] { return m_nShowings != showing || (onStack && (m_pUI != ui || !ui->IsDialogOpen(this))); };
         ShowTree();
         SendSystem(gcStateMessages::kUIShown);
+        if (cutOff()) {
+            return;
+        }
         RunEvent(*this, event, params);
+        if (cutOff()) {
+            return;
+        }
         HandleOnUpdateUI(0, params);
+        if (cutOff()) {
+            return;
+        }
         // A control focused meanwhile keeps the focus while it still resolves.
         if ((m_nRunTimeFlags & kRunFocusedWhileWaiting) == 0 || GetFocusedControl() == nullptr) {
             FocusFirstControl(focusFirst);
             m_nRunTimeFlags &= ~kRunFocusedWhileWaiting;
         }
-        if (m_pUI != nullptr && m_pUI->GetFocusedDialog() == this) {
+        if (!cutOff() && m_pUI != nullptr && m_pUI->GetFocusedDialog() == this) {
             OnFocused(true);
         }
         return;

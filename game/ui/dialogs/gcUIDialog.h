@@ -214,6 +214,8 @@ public:
     void OnFinalOpen();
     // The end of a closing: off the stack.
     void OnFinalClose(bool notify);
+    // Clears the closing flag once the close has taken the dialog off its stack.
+    void EndClosing();
     // Forgets the show actions and events that opened and closed it.
     void ClearEvents();
     // Takes away at once the cover its fade put on the screen fader, while that fade is still the fader's.
@@ -271,6 +273,8 @@ public:
     // dialog's message, then the game's "OnUIConfirm" / "OnUIBack" event.
     void HandleOnConfirm(const gcEventParams& params);
     void HandleOnBack(const gcEventParams& params);
+    // Whether it still stands on ui's stack, not closing: what a handler it ran left of it.
+    bool StaysOpenOn(const gcUI* ui) const;
     // Whether the update treats the dialog as focused: its interface's focused dialog, unless a
     // pausing dialog holds the full-screen interface's focus.
     bool IsFocusedForUpdate() const;

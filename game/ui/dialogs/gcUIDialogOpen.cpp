@@ -100,8 +100,16 @@ bool gcUIDialog::OnClosed(const gcDoUIShowDialog* action, float* value, bool tra
         return true;
     }
     ui->ActualCloseDialog(this, transition);
-    m_nRunTimeFlags &= ~kRunClosing;
+    EndClosing();
     return true;
+}
+
+void gcUIDialog::EndClosing()
+{
+    // A hidden handler that opened the dialog again, and perhaps began another close, owns the flag now.
+    if (m_pUI == nullptr || !m_pUI->IsDialogOpen(this)) {
+        m_nRunTimeFlags &= ~kRunClosing;
+    }
 }
 
 void gcUIDialog::OnFinalOpen()
@@ -114,7 +122,7 @@ void gcUIDialog::OnFinalClose(bool notify)
     if (m_pUI != nullptr) {
         m_pUI->ActualCloseDialog(this, notify);
     }
-    m_nRunTimeFlags &= ~kRunClosing;
+    EndClosing();
 }
 
 void gcUIDialog::OnShown(bool shown)
@@ -178,8 +186,11 @@ void gcUIDialog::ShowTree()
 void gcUIDialog::OnFocused(bool focused)
 {
     ++(focused ? m_nFocusGains : m_nFocusLosses);
+    gcUI* const ui = m_pUI;
+    const bool held = ui != nullptr && ui->GetFocusedDialog() == this;
     SendSystem(focused ? gcStateMessages::kUIFocused : gcStateMessages::kUIUnfocused);
-    if (!focused) {
+    // A handler that closed the dialog or gave the focus to another ends the gain there.
+    if (!focused || (held && (m_pUI != ui || ui->GetFocusedDialog() != this))) {
         return;
     }
     gcEventParams params;

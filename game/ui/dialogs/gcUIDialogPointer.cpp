@@ -62,13 +62,19 @@ bool gcUIDialog::HandleMouse()
             LeavePointer(pointer);
         }
     }
+    // A handler that closes the dialog ends its pointers' frame.
+    gcUI* const ui = m_pUI;
+    const bool open = StaysOpenOn(ui);
     bool result = false;
     for (int pointer = kMouse; pointer < kNumPointers - 1; ++pointer) {
+        if (open && !StaysOpenOn(ui)) {
+            return false;
+        }
         if (handled[pointer + 1]) {
             result = HandleMouse(pointer) || result;
         }
     }
-    return result;
+    return result && (!open || StaysOpenOn(ui));
 }
 
 void gcUIDialog::LeavePointer(int pointer)
@@ -93,6 +99,11 @@ bool gcUIDialog::HandleMouse(int pointer)
     if (record == nullptr || (record->pNext == nullptr && record->pOver == nullptr && record->pPressed == nullptr)) {
         return false;
     }
+    // A handler that closes the dialog ends the pointer's frame there: no focus, click or button
+    // message for a dialog that has gone.
+    gcUI* const ui = m_pUI;
+    const bool open = StaysOpenOn(ui);
+    auto closed = [&] { return open && !StaysOpenOn(ui); };
     // Enter and leave. The widgets are read from the record after every send: a handler may have
     // destroyed one, and a widget that goes forgets itself in every record.
     if (record->pNext == record->pOver) {
@@ -109,11 +120,17 @@ bool gcUIDialog::HandleMouse(int pointer)
             record->pNext = nullptr;
         }
     }
+    if (closed()) {
+        return false;
+    }
 
     // The focus follows the pointer; pointing at nothing focusable takes it away.
     if (record->pOver != nullptr) {
         const gcUIWidget* target = record->pOver->GetOuterMostFocusable(nullptr);
         FocusControl(target != nullptr ? target->GetHandle() : cSubHandleT<gcUIWidget>());
+        if (closed()) {
+            return false;
+        }
     }
 
     // A remote confirms on the press, the mouse on the release over the widget it went down on.
@@ -155,6 +172,9 @@ bool gcUIDialog::HandleMouse(int pointer)
         for (int k = 0; k < 4; ++k) {
             if (sends[k]) {
                 SendMouseMessage(pointer, messages[k], record->pOver, true);
+                if (closed()) {
+                    return false;
+                }
             }
         }
     }

@@ -349,6 +349,22 @@ TEST_F(gcUIDialogPointerTest, APointerThatGoesAwayLeavesItsWidgetOnceAndSilences
     }
 }
 
+TEST_F(gcUIDialogPointerTest, AFocusThatClosesTheDialogEndsThePointersFrame)
+{
+    constexpr int E = Msg::kUIPointerEntered;
+    m_b1->SetWidgetFlag(W::kFlagFocusable, true);
+    Note(On(m_dialog->GetOwnHandlers(), Msg::kUIPrimaryPressed), 9900 + Msg::kUIPrimaryPressed);
+    Note(On(m_dialog->GetOwnHandlers(), Msg::kUIFocusChanged), 9900 + Msg::kUIFocusChanged)->m_do = [this] {
+        m_ui.CloseDialog(m_dialog, nullptr, nullptr, false);
+    };
+    UseRemote(0);
+    eInputJoystick::s_state[0].m_buttons[30].m_pressed = true;
+    Hit(0, m_b1);
+    EXPECT_FALSE(m_dialog->HandleMouse()) << "a closed dialog confirms nothing";
+    EXPECT_EQ(Tags(), (TagList{T(2, E), T(5, E), 9900 + Msg::kUIFocusChanged}));
+    EXPECT_EQ(m_dialog->GetPointer(0)->pPressed, nullptr);
+}
+
 TEST_F(gcUIDialogPointerTest, DialogsThatTakeNoPointersLeaveTheRecordsAlone)
 {
     eInputMouse::s_state.m_present = true;

@@ -194,6 +194,38 @@ TEST_F(gcUIDialogTransitionTest, AFadeCutOffBeforeItUncoversLeavesTheScreenUncov
     EXPECT_TRUE(fader.IsActive());
 }
 
+TEST_F(gcUIDialogTransitionTest, HandlersOfHidingAndFocusThatUndoItEndIt)
+{
+    // The hidden handler opens the dialog again and begins a close with a transition: that close runs.
+    gcUIDialog* dialog = Make(D::kTransitionNone, 1.0f);
+    bool done = false;
+    Note(On(dialog->GetOwnHandlers(), Msg::kUIHidden), Msg::kUIHidden)->m_do = [&] {
+        if (!done) {
+            done = true;
+            ASSERT_TRUE(Open(dialog));
+            dialog->m_nTransitionKind = D::kTransitionOpacity;
+            ASSERT_TRUE(Close(dialog));
+        }
+    };
+    ASSERT_TRUE(Open(dialog));
+    ASSERT_TRUE(Close(dialog));
+    EXPECT_TRUE(m_ui.IsDialogOpen(dialog));
+    EXPECT_NE(dialog->m_nRunTimeFlags & D::kRunClosing, 0u) << "the new close lost its flag";
+    dialog->Update(600);
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+
+    // The focused handler closes the dialog: no user-interface update follows for it.
+    gcUIDialog* brief = Make(D::kTransitionNone, 0.0f);
+    Note(On(brief->GetOwnHandlers(), Msg::kUIUpdateUI), Msg::kUIUpdateUI);
+    Note(On(brief->GetOwnHandlers(), Msg::kUIFocused), Msg::kUIFocused)->m_do = [this, brief] {
+        m_ui.CloseDialog(brief, nullptr, nullptr, false);
+    };
+    Tags();
+    ASSERT_TRUE(Open(brief));
+    EXPECT_EQ(Tags(), (std::vector<int>{Msg::kUIUpdateUI, Msg::kUIFocused}));
+    EXPECT_FALSE(m_ui.IsDialogOpen(brief));
+}
+
 TEST_F(gcUIDialogTransitionTest, ANegativeDurationEndsAtTheFirstUpdateLikeNone)
 {
     // A duration far below zero saturates to the lowest tick count; it must not run the remaining

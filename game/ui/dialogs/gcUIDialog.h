@@ -24,6 +24,7 @@ class gcDoUIShowDialog;
 class gcEvent;
 class gcMessageHandler;
 class gcUI;
+class gcUIFader;
 struct gcEventParams;
 struct gcEventStackData;
 
@@ -213,8 +214,12 @@ public:
     void OnFinalOpen();
     // The end of a closing: off the stack.
     void OnFinalClose(bool notify);
+    // Clears the closing flag once the close has taken the dialog off its stack.
+    void EndClosing();
     // Forgets the show actions and events that opened and closed it.
     void ClearEvents();
+    // Takes away at once the cover its fade put on the screen fader, while that fade is still the fader's.
+    void EndCover();
     // Forgets action, and the events it owns, where it holds them: the statement is being destroyed.
     void ForgetAction(const gcDoUIShowDialog* action);
     // Starts a stage of the opening (showing) or closing transition; whether one runs. A fade covers the
@@ -268,6 +273,8 @@ public:
     // dialog's message, then the game's "OnUIConfirm" / "OnUIBack" event.
     void HandleOnConfirm(const gcEventParams& params);
     void HandleOnBack(const gcEventParams& params);
+    // Whether it still stands on ui's stack, not closing: what a handler it ran left of it.
+    bool StaysOpenOn(const gcUI* ui) const;
     // Whether the update treats the dialog as focused: its interface's focused dialog, unless a
     // pausing dialog holds the full-screen interface's focus.
     bool IsFocusedForUpdate() const;
@@ -303,6 +310,8 @@ public:
     // One pointer's frame: enter and leave along the tree, the focus to what it points at, the click
     // and the button messages; whether it confirmed a control.
     bool HandleMouse(int pointer);
+    // A pointer the dialog no longer follows: its record emptied, the widget it was over left.
+    void LeavePointer(int pointer);
     // Leave messages from left outwards up to the innermost group holding both widgets; that group,
     // or null when none holds both.
     gcUIWidget* HandleMouseExit(int pointer, gcUIWidget* left, gcUIWidget* entered);
@@ -377,6 +386,11 @@ public:
     const gcEvent* m_pShownEvent = nullptr;
     const gcEvent* m_pHiddenEvent = nullptr;
     const gcEvent* m_pClosingHiddenEvent = nullptr;
+    // The screen fader a covering fade of this dialog runs on and that fade's generation; null when none.
+    const gcUIFader* m_pCoverFader = nullptr;
+    unsigned int m_nCoverGeneration = 0;
+    // Counts every showing and hiding: a showing whose handlers hid the dialog stops.
+    unsigned int m_nShowings = 0;
     // The controller that drives it; -1 any.
     int m_nController = -1;
 

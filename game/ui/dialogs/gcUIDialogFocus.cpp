@@ -155,7 +155,10 @@ void gcUIDialog::OnControlChanged(gcUIWidget* widget, unsigned int before, unsig
     ++m_nControlChanges;
     if (Focusable(before) && !Focusable(after) && widget == GetFocusedControl()) {
         FocusControl(cSubHandleT<gcUIWidget>());
-        FocusNearestNeighbor(widget);
+        // A handler of the loss that focused a control itself has chosen where the focus goes.
+        if (m_focusedControl == cSubHandleT<gcUIWidget>()) {
+            FocusNearestNeighbor(widget);
+        }
     } else if (Focusable(after) && m_focusedControl == cSubHandleT<gcUIWidget>()) {
         FocusFirstControl(false);
     }

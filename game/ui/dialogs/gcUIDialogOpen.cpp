@@ -43,6 +43,11 @@ void gcUIDialog::OnOpened(const gcDoUIShowDialog* action, const cHandle& first, 
         return;
     }
     const bool wasOpen = ui->IsDialogOpen(this);
+    if ((m_nRunTimeFlags & kRunClosing) != 0) {
+        // The close this cancels ends here: its hidden event must not run at a later close.
+        m_pClosingAction = nullptr;
+        m_pClosingHiddenEvent = nullptr;
+    }
     m_nRunTimeFlags &= ~(kRunClosing | kRunOpenedWithoutFocus);
     m_pOpeningAction = action;
     if (action != nullptr) {
@@ -95,8 +100,16 @@ bool gcUIDialog::OnClosed(const gcDoUIShowDialog* action, float* value, bool tra
         return true;
     }
     ui->ActualCloseDialog(this, transition);
-    m_nRunTimeFlags &= ~kRunClosing;
+    EndClosing();
     return true;
+}
+
+void gcUIDialog::EndClosing()
+{
+    // A hidden handler that opened the dialog again, and perhaps began another close, owns the flag now.
+    if (m_pUI == nullptr || !m_pUI->IsDialogOpen(this)) {
+        m_nRunTimeFlags &= ~kRunClosing;
+    }
 }
 
 void gcUIDialog::OnFinalOpen()
@@ -109,13 +122,14 @@ void gcUIDialog::OnFinalClose(bool notify)
     if (m_pUI != nullptr) {
         m_pUI->ActualCloseDialog(this, notify);
     }
-    m_nRunTimeFlags &= ~kRunClosing;
+    EndClosing();
 }
 
 void gcUIDialog::OnShown(bool shown)
 {
     gcEventParams params;
     MakeEventParams(&params);
+    const unsigned int showing = ++m_nShowings;
     if (shown) {
         const bool focusFirst =
             m_pOpeningAction == nullptr || (m_pOpeningAction->nFlags & gcDoUIShowDialog::kFlagFocusFirst) != 0;
@@ -123,16 +137,30 @@ void gcUIDialog::OnShown(bool shown)
         m_timeOpen = 0;
         const gcEvent* event = m_pShownEvent;
         m_pShownEvent = nullptr;
+        // A handler that closes the dialog, or hides and shows it again, ends this showing: nothing of it
+        // runs after that.
+        gcUI* const ui = m_pUI;
+        const bool onStack = ui != nullptr && ui->IsDialogOpen(this);
+        auto cutOff = [&] { return m_nShowings != showing || (onStack && (m_pUI != ui || !ui->IsDialogOpen(this))); };
         ShowTree();
         SendSystem(gcStateMessages::kUIShown);
+        if (cutOff()) {
+            return;
+        }
         RunEvent(*this, event, params);
+        if (cutOff()) {
+            return;
+        }
         HandleOnUpdateUI(0, params);
+        if (cutOff()) {
+            return;
+        }
         // A control focused meanwhile keeps the focus while it still resolves.
         if ((m_nRunTimeFlags & kRunFocusedWhileWaiting) == 0 || GetFocusedControl() == nullptr) {
             FocusFirstControl(focusFirst);
             m_nRunTimeFlags &= ~kRunFocusedWhileWaiting;
         }
-        if (m_pUI != nullptr && m_pUI->GetFocusedDialog() == this) {
+        if (!cutOff() && m_pUI != nullptr && m_pUI->GetFocusedDialog() == this) {
             OnFocused(true);
         }
         return;
@@ -158,8 +186,11 @@ void gcUIDialog::ShowTree()
 void gcUIDialog::OnFocused(bool focused)
 {
     ++(focused ? m_nFocusGains : m_nFocusLosses);
+    gcUI* const ui = m_pUI;
+    const bool held = ui != nullptr && ui->GetFocusedDialog() == this;
     SendSystem(focused ? gcStateMessages::kUIFocused : gcStateMessages::kUIUnfocused);
-    if (!focused) {
+    // A handler that closed the dialog or gave the focus to another ends the gain there.
+    if (!focused || (held && (m_pUI != ui || ui->GetFocusedDialog() != this))) {
         return;
     }
     gcEventParams params;
@@ -167,6 +198,19 @@ void gcUIDialog::OnFocused(bool focused)
     HandleOnUpdateUI(0, params);
     if (gcUIWidget* control = GetFocusedControl()) {
         control->Focus(true, false);
+    }
+}
+
+void gcUIDialog::EndCover()
+{
+    if (m_pCoverFader == nullptr) {
+        return;
+    }
+    const gcUIFader* fader = m_pCoverFader;
+    m_pCoverFader = nullptr;
+    // Only while the fader still runs this dialog's fade: a script may have started its own since.
+    if (m_pUI != nullptr && &m_pUI->GetScreenFader() == fader && fader->GetGeneration() == m_nCoverGeneration) {
+        m_pUI->GetScreenFader().Reset();
     }
 }
 
@@ -240,6 +284,11 @@ bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
     } else {
         m_nRunTimeFlags &= ~kRunTransitionEased;
     }
+    // A fade cut off before it uncovers (by a transition of another kind, by none, or by the end)
+    // leaves no cover behind.
+    if (kind != kTransitionFade || stage >= 3) {
+        EndCover();
+    }
     auto end = [this] {
         m_remainingTime = 0;
         m_nTransitionStage = 0;
@@ -258,9 +307,15 @@ bool gcUIDialog::TransitionStart(unsigned char stage, bool showing)
         m_nRunTimeFlags &= ~kRunTransitionShows;
     }
     if (kind == kTransitionFade) {
+        m_pCoverFader = nullptr;
         if (m_pUI != nullptr) {
-            m_pUI->GetScreenFader().Fade(stage == 1, false, fadeMaterial, 0.0f, m_remainingTime, nullptr, cHandle(),
-                                         0.0f);
+            gcUIFader& fader = m_pUI->GetScreenFader();
+            fader.Fade(stage == 1, false, fadeMaterial, 0.0f, m_remainingTime, nullptr, cHandle(), 0.0f);
+            // Stage 2 uncovers and ends by itself; a covering stage is this dialog's to take away.
+            if (stage == 1) {
+                m_pCoverFader = &fader;
+                m_nCoverGeneration = fader.GetGeneration();
+            }
         }
         // Hidden while the screen is being covered.
         if (showing && stage != 2) {

@@ -49,19 +49,48 @@ bool gcUIDialog::HandleMouse()
     if (!focused && (m_nFlags & kFlagPointerOnlyWhenFocused) != 0) {
         return false;
     }
-    bool result = eInputMouse::s_state.m_present ? HandleMouse(kMouse) : false;
-    if (m_nController >= 0) {
-        if (IsRemotePointing(m_nController)) {
-            result = HandleMouse(m_nController) || result;
-        }
-        return result;
-    }
+    // A pointer this dialog no longer follows (the mouse gone, a remote disconnected, pointing off the
+    // screen or not the dialog's controller) leaves its widget as one that moves off it, before the
+    // others move: its record must not keep them from entering or leaving.
+    bool handled[kNumPointers] = {};
+    handled[kMouse + 1] = eInputMouse::s_state.m_present;
     for (int remote = 0; remote < eInputJoystick::kMaxControllers; ++remote) {
-        if (IsRemotePointing(remote)) {
-            result = HandleMouse(remote) || result;
+        handled[remote + 1] = IsRemotePointing(remote) && (m_nController < 0 || m_nController == remote);
+    }
+    for (int pointer = kMouse; pointer < kNumPointers - 1; ++pointer) {
+        if (!handled[pointer + 1]) {
+            LeavePointer(pointer);
         }
     }
-    return result;
+    // A handler that closes the dialog ends its pointers' frame.
+    gcUI* const ui = m_pUI;
+    const bool open = StaysOpenOn(ui);
+    bool result = false;
+    for (int pointer = kMouse; pointer < kNumPointers - 1; ++pointer) {
+        if (open && !StaysOpenOn(ui)) {
+            return false;
+        }
+        if (handled[pointer + 1]) {
+            result = HandleMouse(pointer) || result;
+        }
+    }
+    return result && (!open || StaysOpenOn(ui));
+}
+
+void gcUIDialog::LeavePointer(int pointer)
+{
+    gcPointer* record = GetPointer(pointer);
+    if (record == nullptr) {
+        return;
+    }
+    record->pNext = nullptr;
+    record->pPressed = nullptr;
+    // Emptied only after the leave messages, as a pointer that moves off: its own record does not
+    // count as another pointer there.
+    if (gcUIWidget* over = record->pOver) {
+        HandleMouseExit(pointer, over, nullptr);
+        record->pOver = nullptr;
+    }
 }
 
 bool gcUIDialog::HandleMouse(int pointer)
@@ -70,6 +99,11 @@ bool gcUIDialog::HandleMouse(int pointer)
     if (record == nullptr || (record->pNext == nullptr && record->pOver == nullptr && record->pPressed == nullptr)) {
         return false;
     }
+    // A handler that closes the dialog ends the pointer's frame there: no focus, click or button
+    // message for a dialog that has gone.
+    gcUI* const ui = m_pUI;
+    const bool open = StaysOpenOn(ui);
+    auto closed = [&] { return open && !StaysOpenOn(ui); };
     // Enter and leave. The widgets are read from the record after every send: a handler may have
     // destroyed one, and a widget that goes forgets itself in every record.
     if (record->pNext == record->pOver) {
@@ -86,11 +120,17 @@ bool gcUIDialog::HandleMouse(int pointer)
             record->pNext = nullptr;
         }
     }
+    if (closed()) {
+        return false;
+    }
 
     // The focus follows the pointer; pointing at nothing focusable takes it away.
     if (record->pOver != nullptr) {
         const gcUIWidget* target = record->pOver->GetOuterMostFocusable(nullptr);
         FocusControl(target != nullptr ? target->GetHandle() : cSubHandleT<gcUIWidget>());
+        if (closed()) {
+            return false;
+        }
     }
 
     // A remote confirms on the press, the mouse on the release over the widget it went down on.
@@ -132,6 +172,9 @@ bool gcUIDialog::HandleMouse(int pointer)
         for (int k = 0; k < 4; ++k) {
             if (sends[k]) {
                 SendMouseMessage(pointer, messages[k], record->pOver, true);
+                if (closed()) {
+                    return false;
+                }
             }
         }
     }

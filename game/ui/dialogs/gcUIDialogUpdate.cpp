@@ -91,6 +91,11 @@ bool gcUIDialog::IsUpdateEmpty(bool ui) const
         gcStateMessages::GetEntry(System(ui ? gcStateMessages::kUIUpdateUI : gcStateMessages::kUIUpdate)));
 }
 
+bool gcUIDialog::StaysOpenOn(const gcUI* ui) const
+{
+    return ui != nullptr && m_pUI == ui && ui->IsDialogOpen(this) && (m_nRunTimeFlags & kRunClosing) == 0;
+}
+
 bool gcUIDialog::IsFocusedForUpdate() const
 {
     if (m_pUI == nullptr || m_pUI->GetFocusedDialog() != this) {
@@ -126,8 +131,13 @@ void gcUIDialog::Update(cTimeValue dt)
             HandleOnUpdateUI(dt, params);
         }
     } else {
+        gcUI* const ui = m_pUI;
+        const bool open = StaysOpenOn(ui);
         HandleOnUpdateUI(dt, params);
-        HandleMouse();
+        // A handler that closed the dialog leaves no pointer to follow.
+        if (!open || StaysOpenOn(ui)) {
+            HandleMouse();
+        }
     }
     m_timeOpen += dt;
 }
@@ -137,6 +147,10 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
     if ((m_nRunTimeFlags & kRunClosing) != 0) {
         return false;
     }
+    // A handler that closes the dialog ends its update there.
+    gcUI* const ui = m_pUI;
+    const bool open = StaysOpenOn(ui);
+    auto closed = [&] { return open && !StaysOpenOn(ui); };
     if ((m_nRunTimeFlags & kRunShownWaiting) != 0 && m_remainingTime <= 0) {
         SendSystem(gcStateMessages::kFirstUpdate);
         ++m_nFirstUpdates;
@@ -147,6 +161,9 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
         } else {
             m_nRunTimeFlags &= ~kRunNoUpdateHandler;
         }
+        if (closed()) {
+            return true;
+        }
         // The first update may have opened a dialog over this one.
         if (m_pUI != nullptr && m_pUI->GetFocusedDialog() != this) {
             HandleOnUpdateUI(dt, params);
@@ -155,20 +172,35 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
     }
     const gcUIWidget* focused = GetFocusedControl();
     const bool pointerConfirm = HandleMouse();
+    if (closed()) {
+        return true;
+    }
     if ((m_nRunTimeFlags & kRunNoUpdateHandler) == 0) {
         SendSystem(gcStateMessages::kUIUpdate, m_timeOpen.GetSeconds());
+        if (closed()) {
+            return true;
+        }
     }
     m_root.Update(dt, gcEventStackData());
+    if (closed()) {
+        return true;
+    }
 
     const int controller = m_nController;
     if (pointerConfirm ||
         gcValControllerState::Evaluate(gcValControllerState::kJustPressed, kConfirmButton, controller) != 0.0f ||
         KeyPressed(kKeyEnter) || KeyPressed(kKeyPadEnter)) {
         HandleOnConfirm(params);
+        if (closed()) {
+            return true;
+        }
     }
     if (gcValControllerState::Evaluate(gcValControllerState::kJustPressed, kBackButton, controller) != 0.0f ||
         KeyPressed(kKeyEscape)) {
         HandleOnBack(params);
+        if (closed()) {
+            return true;
+        }
     }
     // A confirm or back that moved the focus takes this frame's direction input with it.
     const gcUIWidget* now = GetFocusedControl();
@@ -214,9 +246,14 @@ void Answer(gcUIDialog& dialog, const gcEventParams& params, const gcAnswer& how
     if ((dialog.m_nRunTimeFlags & gcUIDialog::kRunClosing) != 0) {
         return;
     }
+    // A handler that closes the dialog (the usual answer to a confirm or back) ends the answer there:
+    // the dialog and the game's event do not answer for a dialog that is gone.
+    gcUI* const ui = dialog.m_pUI;
+    const bool open = dialog.StaysOpenOn(ui);
+    auto closed = [&] { return open && !dialog.StaysOpenOn(ui); };
     if (gcUIWidget* control = dialog.GetFocusedControl()) {
         const gcEventStackData empty;
-        if ((control->*how.answer)(empty) != 0.0f) {
+        if ((control->*how.answer)(empty) != 0.0f || closed()) {
             return;
         }
         gcUIWidgetGroup* group = control->GetParentGroup();
@@ -227,9 +264,12 @@ void Answer(gcUIDialog& dialog, const gcEventParams& params, const gcAnswer& how
             } else {
                 group->gcUIWidget::OnBack(empty);
             }
+            if (closed()) {
+                return;
+            }
         }
     }
-    if (dialog.Send(gcStateMessages::GetEntry(System(how.message)), params, gcEventStackData()) != 0.0f) {
+    if (dialog.Send(gcStateMessages::GetEntry(System(how.message)), params, gcEventStackData()) != 0.0f || closed()) {
         return;
     }
     gcGame* game = gcGame::Get();

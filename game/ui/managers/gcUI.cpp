@@ -327,6 +327,8 @@ bool gcUI::ActualCloseDialog(gcUIDialog* dialog, bool notify)
     if (removed) {
         wasFocused = GetFocusedDialog() == dialog;
         RemoveAt(index);
+        // Gone before its fade uncovered the screen: the cover goes with it.
+        dialog->EndCover();
         ++m_nClosed;
         if (dialog->IsSpawnedInstance()) {
             Queue(dialog);

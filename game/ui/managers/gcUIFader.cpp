@@ -24,6 +24,7 @@ void gcUIFader::Reset()
     m_fadeTime = kDefaultFadeTime;
     m_level = 0.0f;
     m_pEvent = nullptr;
+    ++m_nGeneration;
 }
 
 void gcUIFader::Fade(bool up, bool restart, cHandleT<eMaterial> material, float size, cTimeValue duration,
@@ -51,6 +52,7 @@ void gcUIFader::Fade(bool up, bool restart, cHandleT<eMaterial> material, float 
     m_pEvent = event != nullptr && !event->GetStatements().IsEmpty() ? event : nullptr;
     m_initiator = initiator;
     m_value = value;
+    ++m_nGeneration;
 }
 
 void gcUIFader::Update(cTimeValue elapsed)

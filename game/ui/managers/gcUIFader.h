@@ -41,6 +41,8 @@ public:
     void OnMemPoolReset(const cMemPool* pool, unsigned int mask);
 
     bool IsActive() const { return (m_nFlags & kFlagActive) != 0; }
+    // Changes with every Fade and Reset: whoever started a fade tells by it whether the fade is still its own.
+    unsigned int GetGeneration() const { return m_nGeneration; }
 
     unsigned int m_nFlags = 0;
     cTimeValue m_fadeTime = kDefaultFadeTime;
@@ -53,4 +55,7 @@ public:
     const gcEvent* m_pEvent = nullptr;
     cHandle m_initiator;
     float m_value = 0.0f;
+
+private:
+    unsigned int m_nGeneration = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/render/material/eOnePassModelMtl.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcLoadingScreen.h"
+#include "game/entity/core/gcStateMessages.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcValNumber.h"
@@ -77,6 +78,16 @@ protected:
         action->dialog.m_record.nPrimary = gcDesiredObjectHelper::kHandle;
         action->dialog.m_record.hObject = dialog != nullptr ? cHandle(dialog) : cHandle();
         return action;
+    }
+    // An event of action in slot whose one statement notes tag.
+    tNote* Event(gcDoUIShowDialog* action, cBasePtrT<gcEvent>& slot, int tag)
+    {
+        auto* made = new (&m_pool) gcEvent(action, "Event");
+        auto* note = new (&m_pool) tNote(made);
+        note->m_tag = tag;
+        made->GetStatements().Append(note);
+        slot.Store(made);
+        return note;
     }
     static void SetNumber(gcDesiredValue& slot, float value)
     {
@@ -255,23 +266,103 @@ TEST_F(gcDoUIShowDialogTest, AFadeMaterialOfAnotherClassFadesWithNone)
 TEST_F(gcDoUIShowDialogTest, TheActionsEventsRunWhenShownAndHiddenOpeningFirst)
 {
     gcUIDialog* dialog = MakeDialog("Events");
-    auto event = [this](gcDoUIShowDialog* action, cBasePtrT<gcEvent>& slot, int tag) {
-        auto* made = new (&m_pool) gcEvent(action, "OnShown");
-        auto* note = new (&m_pool) tNote(made);
-        note->m_tag = tag;
-        made->GetStatements().Append(note);
-        slot.Store(made);
-    };
     gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags);
-    event(open, open->m_pShownEvent, 1);
-    event(open, open->m_pHiddenEvent, 2);
+    Event(open, open->m_pShownEvent, 1);
+    Event(open, open->m_pHiddenEvent, 2);
     gcDoUIShowDialog* close = Action(dialog, 0);
-    event(close, close->m_pHiddenEvent, 3);
+    Event(close, close->m_pHiddenEvent, 3);
     Tags();
     Eval(open);
     EXPECT_EQ(Tags(), std::vector<int>({1}));
     Eval(close);
     EXPECT_EQ(Tags(), std::vector<int>({2, 3}));
+}
+
+TEST_F(gcDoUIShowDialogTest, AReopenDropsTheHiddenEventOfTheCloseItCancels)
+{
+    gcUIDialog* dialog = MakeDialog("Menu");
+    dialog->m_nTransitionKind = gcUIDialog::kTransitionOpacity;
+    auto* seconds = new (&m_pool) gcValNumber(dialog);
+    seconds->SetValue(1.0f);
+    dialog->m_durationValue.Set(seconds);
+    gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags);
+    gcDoUIShowDialog* quit = Action(dialog, 0);
+    Event(quit, quit->m_pHiddenEvent, 1);
+    gcDoUIShowDialog* plain = Action(dialog, 0);
+    gcDoUIShowDialog* back = Action(dialog, 0);
+    Event(back, back->m_pHiddenEvent, 3);
+    auto reopen = [&] {
+        ASSERT_EQ(m_ui.OpenDialog(dialog, open, cHandle(), cHandle(), 0, 0, 0), dialog);
+        for (int i = 0; i < 4; ++i) {
+            m_ui.Update(300);
+        }
+    };
+    auto halfClose = [&](const gcDoUIShowDialog* action) {
+        ASSERT_TRUE(m_ui.CloseDialog(dialog, action, nullptr, true));
+        m_ui.Update(300);
+        ASSERT_TRUE(m_ui.IsDialogOpen(dialog)) << "still closing";
+    };
+    reopen();
+
+    // Quitting is called off by a reopen; a later close of its own never runs it.
+    halfClose(quit);
+    reopen();
+    Tags();
+    halfClose(plain);
+    m_ui.Update(600);
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+    EXPECT_TRUE(Tags().empty()) << "the cancelled close's event ran";
+
+    // A close with its own event, asked again by one without: its event runs once.
+    reopen();
+    halfClose(back);
+    ASSERT_TRUE(m_ui.CloseDialog(dialog, plain, nullptr, true));
+    m_ui.Update(600);
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+    reopen();
+    m_ui.CloseDialog(dialog, plain, nullptr, true);
+    m_ui.Update(600);
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+    EXPECT_EQ(Tags(), std::vector<int>({3}));
+}
+
+TEST_F(gcDoUIShowDialogTest, ADialogClosedByItsShownMessageRunsNothingOfThatShowing)
+{
+    gcUIDialog* dialog = MakeDialog("Brief");
+    gcDoUIShowDialog* open = Action(dialog, gcDoUIShowDialog::kDefaultFlags);
+    Event(open, open->m_pShownEvent, 1);
+    Note(On(dialog->GetOwnHandlers(), gcStateMessages::kUIUpdateUI), 26);
+    tNote* shown = Note(On(dialog->GetOwnHandlers(), gcStateMessages::kUIShown), 22);
+    auto close = [&] { m_ui.CloseDialog(dialog, nullptr, nullptr, false); };
+    struct Case
+    {
+        const char* what;
+        bool reopen;
+        std::vector<int> tags;
+    };
+    // Opened again inside the handler, the new showing runs in full and the first adds nothing after it.
+    const Case cases[] = {
+        {"closed", false, {22}},
+        {"closed and opened again", true, {22, 22, 1, 26, 26}},
+    };
+    for (const Case& c : cases) {
+        bool done = false;
+        shown->m_do = [&] {
+            if (!done) {
+                done = true;
+                close();
+                if (c.reopen) {
+                    m_ui.OpenDialog(dialog, open, cHandle(), cHandle(), 0, 0, 0);
+                }
+            }
+        };
+        Tags();
+        m_ui.OpenDialog(dialog, open, cHandle(), cHandle(), 0, 0, 0);
+        EXPECT_EQ(Tags(), c.tags) << c.what;
+        EXPECT_EQ(m_ui.IsDialogOpen(dialog), c.reopen) << c.what;
+        shown->m_do = nullptr;
+        close();
+    }
 }
 
 // A statement can go while the dialog it opened stays open: the spawned dialog whose script held it is freed

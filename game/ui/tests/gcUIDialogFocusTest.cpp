@@ -177,6 +177,17 @@ TEST_F(gcUIDialogFocusTest, AFocusMovedByAHandlerOfTheLossOrTheGainStands)
     EXPECT_EQ(m_w[3]->m_effect, gcUIWidget::kEffectSettle);
     EXPECT_NE(m_w[1]->m_effect, gcUIWidget::kEffectFocusPulse);
     EXPECT_EQ(m_w[2]->m_effect, gcUIWidget::kEffectFocusPulse);
+
+    // Widget 0 goes while focused: its unfocused handler's choice stands over its neighbour below.
+    OpenRow(4);
+    Link(0, kDown, 1);
+    Place(0);
+    Note(On(m_w[0]->GetOwnHandlers(), Msg::kUIUnfocused), 25)->m_do = [this] {
+        m_dialog->FocusControl(m_w[3]->GetHandle());
+    };
+    m_w[0]->Enable(false);
+    EXPECT_EQ(Focused(), 3);
+    EXPECT_EQ(flagged(), (std::vector<int>{3}));
 }
 
 TEST_F(gcUIDialogFocusTest, FocusNextControlWalksPastUnfocusableNeighbours)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using TagList = std::vector<int>;
@@ -299,6 +301,68 @@ TEST_F(gcUIDialogPointerTest, ButtonMessagesGoUpFromTheWidgetOrToTheDialogWithTh
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().receiver, m_dialog);
     EXPECT_EQ(log.back().arg2, 2.0f);
+}
+
+TEST_F(gcUIDialogPointerTest, APointerThatGoesAwayLeavesItsWidgetOnceAndSilencesNoOther)
+{
+    constexpr int E = Msg::kUIPointerEntered;
+    constexpr int L = Msg::kUIPointerLeft;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> goAway;
+    };
+    const Case cases[] = {
+        {"disconnected", [] { eInputJoystick::s_state[0].m_present = false; }},
+        {"off the screen", [] { eInputJoystick::s_state[0].m_buttons[eInputJoystick::kPointerValid].m_value = 0.0f; }},
+        {"another remote drives the dialog", [this] { m_dialog->m_nController = 1; }},
+    };
+    for (const Case& c : cases) {
+        UseRemote(0);
+        m_dialog->m_nController = -1;
+        eInputJoystick::s_state[0].m_buttons[30].m_pressed = true;
+        Hit(0, m_b1);
+        m_dialog->HandleMouse();
+        ASSERT_EQ(Tags(), (TagList{T(2, E), T(5, E)})) << c.what;
+        ASSERT_EQ(m_dialog->GetPointer(0)->pPressed, m_b1) << c.what;
+        ClearButtons();
+        ClearHits();
+
+        // Gone: the widget and its group hear it leave, once.
+        c.goAway();
+        m_dialog->HandleMouse();
+        EXPECT_EQ(Tags(), (TagList{T(5, L), T(2, L)})) << c.what;
+        m_dialog->HandleMouse();
+        EXPECT_TRUE(Tags().empty()) << c.what;
+        const gcUIDialog::gcPointer& record = *m_dialog->GetPointer(0);
+        EXPECT_TRUE(record.pOver == nullptr && record.pNext == nullptr && record.pPressed == nullptr) << c.what;
+
+        // The mouse then comes and goes, heard each time.
+        eInputMouse::s_state.m_present = true;
+        Hit(kMouse, m_b1);
+        m_dialog->HandleMouse();
+        EXPECT_EQ(Tags(), (TagList{T(2, E), T(5, E)})) << c.what;
+        ClearHits();
+        m_dialog->HandleMouse();
+        EXPECT_EQ(Tags(), (TagList{T(5, L), T(2, L)})) << c.what;
+        eInputMouse::s_state.m_present = false;
+    }
+}
+
+TEST_F(gcUIDialogPointerTest, AFocusThatClosesTheDialogEndsThePointersFrame)
+{
+    constexpr int E = Msg::kUIPointerEntered;
+    m_b1->SetWidgetFlag(W::kFlagFocusable, true);
+    Note(On(m_dialog->GetOwnHandlers(), Msg::kUIPrimaryPressed), 9900 + Msg::kUIPrimaryPressed);
+    Note(On(m_dialog->GetOwnHandlers(), Msg::kUIFocusChanged), 9900 + Msg::kUIFocusChanged)->m_do = [this] {
+        m_ui.CloseDialog(m_dialog, nullptr, nullptr, false);
+    };
+    UseRemote(0);
+    eInputJoystick::s_state[0].m_buttons[30].m_pressed = true;
+    Hit(0, m_b1);
+    EXPECT_FALSE(m_dialog->HandleMouse()) << "a closed dialog confirms nothing";
+    EXPECT_EQ(Tags(), (TagList{T(2, E), T(5, E), 9900 + Msg::kUIFocusChanged}));
+    EXPECT_EQ(m_dialog->GetPointer(0)->pPressed, nullptr);
 }
 
 TEST_F(gcUIDialogPointerTest, DialogsThatTakeNoPointersLeaveTheRecordsAlone)

@@ -1,6 +1,7 @@
 // The dialog's opening and closing transitions: none, the kinds that move the progress (linear, eased,
 // reversed half-way), the fade on the screen fader, and the messages of showing and hiding.
 
+#include "engine/render/material/eMaterial.h"
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcValNumber.h"
 #include "game/ui/tests/UITestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -137,6 +139,91 @@ TEST_F(gcUIDialogTransitionTest, AShowingFadeKeepsTheDialogHiddenUntilTheScreenI
     ASSERT_TRUE(Close(dialog));
     dialog->Update(600);
     EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+}
+
+TEST_F(gcUIDialogTransitionTest, AFadeCutOffBeforeItUncoversLeavesTheScreenUncovered)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(gcUIDialog*)> close;
+    };
+    const Case cases[] = {
+        {"closed without a transition", [this](gcUIDialog* d) { m_ui.CloseDialog(d, nullptr, nullptr, false); }},
+        {"closed with another kind",
+         [this](gcUIDialog* d) {
+             d->m_nTransitionKind = D::kTransitionOpacity;
+             Close(d);
+         }},
+        {"every dialog closed", [this](gcUIDialog*) { m_ui.CloseAllDialogs(); }},
+    };
+    const gcUIFader& fader = m_ui.GetScreenFader();
+    for (const bool opening : {true, false}) {
+        for (const Case& c : cases) {
+            gcUIDialog* dialog = Make(D::kTransitionFade, 1.0f);
+            ASSERT_TRUE(Open(dialog));
+            if (!opening) {
+                for (int i = 0; i < 3; ++i) {
+                    m_ui.Update(600);
+                }
+                ASSERT_EQ(dialog->m_nTransitionStage, 0);
+                ASSERT_FALSE(fader.IsActive());
+                ASSERT_TRUE(Close(dialog));
+            }
+            // Half-way through covering the screen.
+            m_ui.Update(300);
+            ASSERT_TRUE(fader.IsActive()) << c.what;
+            ASSERT_GT(fader.m_level, 0.0f) << c.what;
+            c.close(dialog);
+            for (int i = 0; i < 4 && m_ui.IsDialogOpen(dialog); ++i) {
+                m_ui.Update(300);
+            }
+            ASSERT_FALSE(m_ui.IsDialogOpen(dialog)) << c.what;
+            m_ui.Update(300);
+            EXPECT_FALSE(fader.IsActive()) << c.what << (opening ? " opening" : " closing");
+            EXPECT_EQ(fader.m_level, 0.0f) << c.what << (opening ? " opening" : " closing");
+        }
+    }
+
+    // A fade a script started on the fader since is not the dialog's to stop.
+    gcUIDialog* dialog = Make(D::kTransitionFade, 1.0f);
+    ASSERT_TRUE(Open(dialog));
+    m_ui.Update(300);
+    m_ui.GetScreenFader().Fade(true, false, cHandleT<eMaterial>(), 0.0f, 600, nullptr, cHandle(), 0.0f);
+    m_ui.CloseDialog(dialog, nullptr, nullptr, false);
+    EXPECT_TRUE(fader.IsActive());
+}
+
+TEST_F(gcUIDialogTransitionTest, HandlersOfHidingAndFocusThatUndoItEndIt)
+{
+    // The hidden handler opens the dialog again and begins a close with a transition: that close runs.
+    gcUIDialog* dialog = Make(D::kTransitionNone, 1.0f);
+    bool done = false;
+    Note(On(dialog->GetOwnHandlers(), Msg::kUIHidden), Msg::kUIHidden)->m_do = [&] {
+        if (!done) {
+            done = true;
+            ASSERT_TRUE(Open(dialog));
+            dialog->m_nTransitionKind = D::kTransitionOpacity;
+            ASSERT_TRUE(Close(dialog));
+        }
+    };
+    ASSERT_TRUE(Open(dialog));
+    ASSERT_TRUE(Close(dialog));
+    EXPECT_TRUE(m_ui.IsDialogOpen(dialog));
+    EXPECT_NE(dialog->m_nRunTimeFlags & D::kRunClosing, 0u) << "the new close lost its flag";
+    dialog->Update(600);
+    EXPECT_FALSE(m_ui.IsDialogOpen(dialog));
+
+    // The focused handler closes the dialog: no user-interface update follows for it.
+    gcUIDialog* brief = Make(D::kTransitionNone, 0.0f);
+    Note(On(brief->GetOwnHandlers(), Msg::kUIUpdateUI), Msg::kUIUpdateUI);
+    Note(On(brief->GetOwnHandlers(), Msg::kUIFocused), Msg::kUIFocused)->m_do = [this, brief] {
+        m_ui.CloseDialog(brief, nullptr, nullptr, false);
+    };
+    Tags();
+    ASSERT_TRUE(Open(brief));
+    EXPECT_EQ(Tags(), (std::vector<int>{Msg::kUIUpdateUI, Msg::kUIFocused}));
+    EXPECT_FALSE(m_ui.IsDialogOpen(brief));
 }
 
 TEST_F(gcUIDialogTransitionTest, ANegativeDurationEndsAtTheFirstUpdateLikeNone)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using TagList = std::vector<int>;
@@ -243,6 +245,53 @@ TEST_F(gcUIDialogUpdateTest, ConfirmAndBackGoToTheControlTheGroupTheDialogThenTh
     bare->HandleOnBack(params);
     EXPECT_TRUE(Tags().empty());
     bare->m_nRunTimeFlags &= ~gcUIDialog::kRunClosing;
+}
+
+TEST_F(gcUIDialogUpdateTest, AHandlerThatClosesTheDialogEndsItsUpdateThere)
+{
+    // Tags: the first update 12, the update 27, the control's confirm 1, its group's 2, the dialog's 4,
+    // the game's 5, the user-interface update 26. The handler with the closer's tag closes the dialog.
+    struct Case
+    {
+        const char* what;
+        int closer;
+        TagList heard;
+    };
+    const Case cases[] = {
+        {"nobody closes it", 0, {12, 27, 1, 2, 4, 5, 26}},
+        {"the first update", 12, {12}},
+        {"the update", 27, {12, 27}},
+        {"the control's confirm", 1, {12, 27, 1}},
+        {"the group's confirm", 2, {12, 27, 1, 2}},
+        {"the dialog's confirm", 4, {12, 27, 1, 2, 4}},
+    };
+    GameNote(gcGame::kEventUIConfirm, 5);
+    for (const Case& c : cases) {
+        gcUIDialog* dialog = MakeDialog(c.what);
+        gcUIWidgetGroup* group = AddGroup(dialog, 1, 1);
+        tWidget* control = AddWidget(dialog, 0, group);
+        group->m_nGroupFlags |= gcUIWidgetGroup::kGroupPassConfirm;
+        const std::pair<gcUIWidget::HandlerArray*, std::pair<int, int>> notes[] = {
+            {&dialog->GetOwnHandlers(), {Msg::kFirstUpdate, 12}}, {&dialog->GetOwnHandlers(), {Msg::kUIUpdate, 27}},
+            {&control->GetOwnHandlers(), {Msg::kUIConfirm, 1}},   {&group->GetOwnHandlers(), {Msg::kUIConfirm, 2}},
+            {&dialog->GetOwnHandlers(), {Msg::kUIConfirm, 4}},    {&dialog->GetOwnHandlers(), {Msg::kUIUpdateUI, 26}},
+        };
+        for (const auto& [handlers, what] : notes) {
+            tNote* note = Note(On(*handlers, what.first), what.second, 0.0f);
+            if (what.second == c.closer) {
+                note->m_do = [this, dialog] { m_ui.CloseDialog(dialog, nullptr, nullptr, false); };
+            }
+        }
+        dialog->m_focusedControl = control->GetHandle();
+        Open(dialog);
+        // Enter, pressed after the opening took the presses it found.
+        eInputKeyboard::s_state.m_keys[61].m_pressed = true;
+        Tags();
+        dialog->Update(1);
+        EXPECT_EQ(Tags(), c.heard) << c.what;
+        EXPECT_EQ(m_ui.IsDialogOpen(dialog), c.closer == 0) << c.what;
+        m_ui.CloseDialog(dialog, nullptr, nullptr, false);
+    }
 }
 
 TEST_F(gcUIDialogUpdateTest, TheInputsComeFromTheDialogsControllerAndTheKeyboard)

@@ -317,6 +317,32 @@ TEST_F(WidgetListTest, AnotherItemIsAnnouncedOnceAndTheSameOneNever)
     }
 }
 
+TEST_F(WidgetListTest, ASelectionMadeByACellsFocusHandlerStandsAlone)
+{
+    L* list = MakeList(1, 4, L::kListRowMajor, 10);
+    Note(On(list->GetOwnHandlers(), gcStateMessages::kUIItemSelected), 29);
+    tNote* gained = Note(On(Cell(0, 2, list)->GetOwnHandlers(), gcStateMessages::kUIFocused), 24);
+    bool done = false;
+    gained->m_do = [&] {
+        if (!done) {
+            done = true;
+            list->SelectItem(0, true);
+        }
+    };
+    Tags();
+    EXPECT_FALSE(list->SelectItem(2, true));
+    const std::vector<tNoteEntry> log = tNote::s_log;
+    EXPECT_EQ(Tags(), (TagList{24, 29}));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].arg0, 0.0f);
+    EXPECT_EQ(list->GetSubscriber()->GetSelection(), 0);
+    EXPECT_EQ(list->GetSelectedItem(), reinterpret_cast<void*>(intptr_t{100}));
+    EXPECT_TRUE(IsCell(list->GetCurrentCell(), 0, 0));
+    for (int col = 0; col < 4; ++col) {
+        EXPECT_EQ(Cell(0, col, list)->GetWidgetFlag(W::kFlagFocused), col == 0) << col;
+    }
+}
+
 TEST_F(WidgetListTest, CellsRunWithTheirItemsAndMinusOnePastTheEnd)
 {
     L* list = MakeList(2, 2, 0, 3);

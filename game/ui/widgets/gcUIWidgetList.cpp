@@ -211,9 +211,15 @@ bool gcUIWidgetList::SelectItem(int index, bool notify)
     const int selected = sub->GetSelection();
     // Nothing selected has no item to fetch.
     void* item = selected >= 0 ? sub->GetItem(selected) : nullptr;
+    // A cell's focus handler may select another item: that selection stands, and this one stops.
+    const unsigned int selecting = ++m_nSelecting;
+    auto replaced = [&] { return m_nSelecting != selecting; };
 
     if (selected < 0) {
         FocusCell(m_curCell, false);
+        if (replaced()) {
+            return false;
+        }
         m_curCell = gcUICell();
     } else {
         const gcUICell cell = GetCellOfPosition(selected - sub->GetFirstVisible());
@@ -222,12 +228,21 @@ bool gcUIWidgetList::SelectItem(int index, bool notify)
             gcUIWidget* before = oldValid ? GetCellWidget(m_curCell) : nullptr;
             if (oldValid) {
                 FocusCell(m_curCell, false);
+                if (replaced()) {
+                    return false;
+                }
             }
             m_curCell = cell;
             FocusCell(cell, true);
+            if (replaced()) {
+                return false;
+            }
             gcUIWidget* now = GetCellWidget(cell);
             if (now != before && GetDialog() != nullptr) {
                 GetDialog()->OnFocusChanged(now, before);
+                if (replaced()) {
+                    return false;
+                }
             }
         }
     }

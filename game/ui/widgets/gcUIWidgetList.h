@@ -109,4 +109,6 @@ private:
     cListSubscriber* m_pSubscriber = nullptr;
     void* m_pSelectedItem = nullptr;
     gcUICell m_curCell;
+    // Counts the selections begun: one begun inside another's messages replaces it.
+    unsigned int m_nSelecting = 0;
 };

@@ -129,6 +129,11 @@ void gcUIDialog::Update(cTimeValue dt)
         HandleOnUpdateUI(dt, params);
         HandleMouse();
     }
+    // Its scripts may have freed it (a restore makes its instances anew); the memory stays until the
+    // interface's walk ends, but nothing of it runs on.
+    if (IsFreed()) {
+        return;
+    }
     m_timeOpen += dt;
 }
 
@@ -139,6 +144,9 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
     }
     if ((m_nRunTimeFlags & kRunShownWaiting) != 0 && m_remainingTime <= 0) {
         SendSystem(gcStateMessages::kFirstUpdate);
+        if (IsFreed()) {
+            return true;
+        }
         ++m_nFirstUpdates;
         m_firstUpdateAt = m_timeOpen;
         m_nRunTimeFlags &= ~kRunShownWaiting;
@@ -166,9 +174,13 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
         KeyPressed(kKeyEnter) || KeyPressed(kKeyPadEnter)) {
         HandleOnConfirm(params);
     }
-    if (gcValControllerState::Evaluate(gcValControllerState::kJustPressed, kBackButton, controller) != 0.0f ||
-        KeyPressed(kKeyEscape)) {
+    if (!IsFreed() &&
+        (gcValControllerState::Evaluate(gcValControllerState::kJustPressed, kBackButton, controller) != 0.0f ||
+         KeyPressed(kKeyEscape))) {
         HandleOnBack(params);
+    }
+    if (IsFreed()) {
+        return false;
     }
     // A confirm or back that moved the focus takes this frame's direction input with it.
     const gcUIWidget* now = GetFocusedControl();
@@ -216,7 +228,7 @@ void Answer(gcUIDialog& dialog, const gcEventParams& params, const gcAnswer& how
     }
     if (gcUIWidget* control = dialog.GetFocusedControl()) {
         const gcEventStackData empty;
-        if ((control->*how.answer)(empty) != 0.0f) {
+        if ((control->*how.answer)(empty) != 0.0f || dialog.IsFreed()) {
             return;
         }
         gcUIWidgetGroup* group = control->GetParentGroup();
@@ -229,7 +241,8 @@ void Answer(gcUIDialog& dialog, const gcEventParams& params, const gcAnswer& how
             }
         }
     }
-    if (dialog.Send(gcStateMessages::GetEntry(System(how.message)), params, gcEventStackData()) != 0.0f) {
+    if (dialog.Send(gcStateMessages::GetEntry(System(how.message)), params, gcEventStackData()) != 0.0f ||
+        dialog.IsFreed()) {
         return;
     }
     gcGame* game = gcGame::Get();

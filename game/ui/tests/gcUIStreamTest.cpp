@@ -344,6 +344,32 @@ TEST_F(gcUIStreamTest, AnInstanceFreedWhileFreesAreHeldIsGoneForEveryoneButItsMe
     EXPECT_LT(m_instancePool.GetAllocator()->GetUsedSize(), bytes);
 }
 
+TEST_F(gcUIStreamTest, ADialogCapturedWhileItClosedComesBackShownAtRestAndTakesInput)
+{
+    gcUIDialog* dialog = Loaded("Fading", cGUID(0x46, 1));
+    dialog->m_nTransitionKind = gcUIDialog::kTransitionOpacity;
+    Note(On(dialog->GetOwnHandlers(), gcStateMessages::kUIConfirm), 7);
+    ASSERT_EQ(Open(dialog), dialog);
+    m_ui.Update(cTimeValue(20));
+    ASSERT_EQ(dialog->m_nTransitionStage, 0) << "the opening is over";
+    ASSERT_TRUE(m_ui.CloseDialog(dialog, nullptr, nullptr, true));
+    ASSERT_NE(dialog->m_nRunTimeFlags & gcUIDialog::kRunClosing, 0u) << "mid-close";
+    const Capture capture = Take();
+
+    Restore(capture);
+    EXPECT_EQ(Stack(m_ui), (std::vector<gcUIDialog*>{dialog}));
+    EXPECT_EQ(dialog->m_nRunTimeFlags & (gcUIDialog::kRunClosing | gcUIDialog::kRunTransitionShows), 0u);
+    EXPECT_EQ(dialog->m_nTransitionStage, 0);
+    EXPECT_EQ(dialog->m_nTransitionKindInUse, gcUIDialog::kTransitionNone);
+    EXPECT_EQ(dialog->m_progress, 1.0f);
+
+    Tags();
+    eInputKeyboard::s_state.m_keys[kKeyEnter].m_pressed = true;
+    m_ui.Update(cTimeValue(20));
+    EXPECT_EQ(Stack(m_ui), (std::vector<gcUIDialog*>{dialog})) << "it did not close itself";
+    EXPECT_EQ(Tags(), (std::vector<int>{7}));
+}
+
 TEST_F(gcUIStreamTest, TheDialogGroupReadsItsBlockOfVersionOne)
 {
     gcUIDialogGroup group(nullptr);

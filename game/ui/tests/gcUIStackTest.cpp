@@ -310,6 +310,27 @@ TEST_F(gcUIStackTest, AClosedInstanceIsQueuedOnlyAfterItsHiddenMessage)
     EXPECT_EQ(m_ui.GetFreedCount(), 1);
 }
 
+TEST_F(gcUIStackTest, APoolResetFromADialogsOwnScriptDuringTheUpdateFreesItOnlyAfterTheWalk)
+{
+    gcUIDialog* notice = Template("Notice", 1);
+    gcUIDialog* instance = Open(notice);
+    ASSERT_NE(instance, nullptr);
+    cDynamicMemPool cinematicPool{"Cinematic", 0x1000, 0};
+    int freedMeanwhile = -1;
+    // Its update closes it, then resets a pool that holds none of it (a streamed cinematic queued meanwhile).
+    Note(On(notice->GetOwnHandlers(), gcStateMessages::kUIUpdateUI), 1)->m_do = [&] {
+        if (instance->IsOpen()) {
+            m_ui.CloseDialog(instance, nullptr, nullptr, false);
+            m_ui.OnMemPoolReset(&cinematicPool, 0);
+            freedMeanwhile = m_ui.GetFreedCount();
+        }
+    };
+    m_ui.Update(20);
+    EXPECT_EQ(freedMeanwhile, 0);
+    EXPECT_EQ(m_ui.GetFreedCount(), 1);
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 0);
+}
+
 TEST_F(gcUIStackTest, TheActiveInstanceNeedsACurrentManagerAndPrefersTheDialogWorkedOn)
 {
     gcUIDialog* notice = Template("Notice", 3);

@@ -13,7 +13,6 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
-#include "game/ui/managers/gcViewport.h"
 #include "net/gcNetGame.h"
 #include "platform/gx/GXControl.h"
 #include "platform/os/OSControl.h"
@@ -252,10 +251,6 @@ void OnGameLoaded(gcGame* game)
     SnowvaleReportStart(*game, s_options.disc);
     SnowvaleReportPools();
     SnowvaleNetworkGameLoaded();
-    // The one player's view: viewport 0, looking into the world from where its camera's reset put it.
-    gcViewport& viewport = gcViewport::s_viewports[0];
-    viewport.m_bActive = true;
-    viewport.m_bDrawWorld = true;
     SnowvaleClockFrame();
     s_rasterStart = platform::gx::Raster();
 }

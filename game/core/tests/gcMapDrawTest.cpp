@@ -320,6 +320,26 @@ TEST_F(gcMapDrawTest, EachActiveViewportThatDrawsTheWorldCullsItThenTheFrameIsDr
     EXPECT_EQ(platform::gx::CountCalls("GXCopyDisp"), 1u);
 }
 
+TEST_F(gcMapDrawTest, AfterAResetEverySplitViewDrawsTheWorldAndAViewSwitchedOffDrawsAgain)
+{
+    // Two split views after a reset, as a map's start scripts lay them out.
+    gcViewport::ResetAll();
+    gcViewport::SetConfiguration(gcViewport::kConfigStacked);
+    m_map->Draw();
+    EXPECT_EQ(CulledBins(), (std::vector<int>{0, 1}));
+
+    // A script switched viewport 0's world view off; the map's end resets the views for the next map.
+    gcViewport::SetConfiguration(gcViewport::kConfigSingle);
+    gcViewport::s_viewports[0].m_bDrawWorld = false;
+    gcViewport::s_viewports[0].m_bListener = false;
+    gcViewport::ResetAll();
+    tDrawGeom::s_culled.clear();
+    m_map->Draw();
+    EXPECT_EQ(CulledBins(), (std::vector<int>{0}));
+    mOCS listeners[gcViewport::kNumViewports];
+    EXPECT_EQ(gcViewport::GetListeners(listeners, gcViewport::kNumViewports), 1);
+}
+
 TEST_F(gcMapDrawTest, NoViewportDrawingTheWorldStillDrawsTheFrame)
 {
     Show(0, true, false);

@@ -4,6 +4,7 @@
 #include "core/objects/cManager.h"
 #include "game/script/tests/TextTestSupport.h"
 #include "tools/testsupport/StaticModelWriter.h"
+#include "game/script/text/gcFormatString.h"
 #include "game/script/text/gcUIControlString.h"
 #include "game/ui/controls/gcUITextControl.h"
 #include "game/ui/dialogs/gcUIDialog.h"
@@ -199,6 +200,28 @@ TEST_F(gcUIControlStringTest, ValuesReachTheControlWhole)
     const tNamed plain(Entry(), u"plain text");
     value->Set(&plain);
     EXPECT_EQ(TextOf(*value), u"plain t");
+}
+
+TEST_F(gcUIControlStringTest, AFormatOfTheControlsOwnTextSetsItOnce)
+{
+    tRun run;
+    constexpr uint32_t kFormat = 0x00410000u;
+    gcStringTable* formats = MakeTable(2, {{kFormat, u"Score: {0:s}"}});
+    ASSERT_TRUE(m_text->SetCapacity(32));
+    m_text->SetText(u"10", -1);
+    // set text of Score = format("Score: {0:s}", text of Score)
+    auto* format = Make<gcFormatString>();
+    format->m_hFormatTable = cHandleT<gcStringTable>(formats);
+    format->m_formatEntry = cSubHandleT<gcString>(kFormat);
+    ASSERT_TRUE(format->m_textArguments.SetSize(1));
+    auto* own = Make<gcUIControlString>(format);
+    own->m_widget.nPrimary = static_cast<gcDesiredUIWidgetHelper::gcPrimary>(7);
+    own->m_widget.hDialog = cHandleT<gcUIDialog>(m_dialog);
+    own->m_widget.widgetId = m_text->GetHandle();
+    format->m_textArguments[0] = own;
+    Value(m_dialog, m_text)->Set(format);
+    EXPECT_EQ(std::u16string(m_text->GetText()), u"Score: 10");
+    delete format;
 }
 
 TEST_F(gcUIControlStringTest, ASpawnableTemplateReadsItsOpenInstance)

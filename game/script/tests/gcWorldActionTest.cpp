@@ -242,6 +242,17 @@ TEST_F(gcWorldActionTest, TheFifthViewportIsActiveOnlyWithALiveRenderTarget)
     EXPECT_TRUE(fifth.GetCamera().m_renderTarget == dead->renderTarget);
 }
 
+TEST_F(gcWorldActionTest, AViewportResetBringsBackTheWorldViewAScriptSwitchedOff)
+{
+    EXPECT_EQ(Run(Viewport(gcDoViewportSetConfig::kWorldViewOff)), 1.0f);
+    ASSERT_FALSE(gcViewport::s_viewports[0].m_bDrawWorld);
+    gcViewport::ResetAll();
+    for (const gcViewport& viewport : gcViewport::s_viewports) {
+        EXPECT_TRUE(viewport.m_bDrawWorld);
+        EXPECT_TRUE(viewport.m_bListener);
+    }
+}
+
 TEST_F(gcWorldActionTest, WorldViewAndProjectionActOnTheNamedViewportOnly)
 {
     struct Case

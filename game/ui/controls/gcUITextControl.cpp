@@ -49,6 +49,36 @@ bool ResizeText(cArray<char16_t>& buffer, int capacity)
     return true;
 }
 
+// Puts value's text (empty without one) into buffer, which has room: through a scratch copy, since the
+// value may read the very buffer it fills (a format of the control's own text) and must not meet its own
+// output there. False, buffer unchanged, when no scratch copy of its size can be had.
+bool FetchText(const gcStringValue* value, cArray<char16_t>& buffer)
+{
+    const int capacity = buffer.GetSize();
+    char16_t local[gcStringLValue::kTransferSize];
+    cArray<char16_t> large;
+    char16_t* scratch = local;
+    if (capacity > gcStringLValue::kTransferSize) {
+        if (!large.SetSize(capacity, 0)) {
+            return false;
+        }
+        scratch = large.GetData();
+    }
+    scratch[0] = 0;
+    if (value != nullptr) {
+        value->Get(scratch, capacity);
+    }
+    scratch[capacity - 1] = 0;
+    // Asked again for the buffer: the value's scripts ran meanwhile.
+    const int room = buffer.GetSize() < capacity ? buffer.GetSize() : capacity;
+    if (room < 1) {
+        return false;
+    }
+    cStrCopy(buffer.GetData(), scratch, room);
+    buffer[room - 1] = 0;
+    return true;
+}
+
 // The string offset entries after the one entry names; null when the table does not resolve or has none.
 const gcString* EntryString(const gcUITextControl::TextRef& entry, int offset)
 {
@@ -249,26 +279,17 @@ void gcUITextControl::SetText(const gcStringValue* value, int target)
             SetText(entry, 0, -1);
             return;
         }
-        if (value != nullptr) {
-            value->Get(m_text.GetData(), m_text.GetSize());
-        } else {
-            m_text[0] = 0;
+        if (FetchText(value, m_text)) {
+            OnTextChanged();
         }
-        m_text[m_text.GetSize() - 1] = 0;
-        OnTextChanged();
         return;
     }
     if (target >= m_textParams.GetSize() || m_textParams[target].GetSize() < 1) {
         return;
     }
-    cArray<char16_t>& buffer = m_textParams[target];
-    if (value != nullptr) {
-        value->Get(buffer.GetData(), buffer.GetSize());
-    } else {
-        buffer[0] = 0;
+    if (FetchText(value, m_textParams[target])) {
+        OnTextChanged();
     }
-    buffer[buffer.GetSize() - 1] = 0;
-    OnTextChanged();
 }
 
 void gcUITextControl::OnTextChanged()

@@ -76,6 +76,9 @@ public:
         kRunOpenedWithoutFocus = 0x200,
         kRunTransitionShows = 0x400,
         kRunTransitionEased = 0x800,
+        // A spawned instance freed while the interface still had it in hand: no handle names it, it runs
+        // no script and opens no more, and its memory goes once nothing holds it.
+        kRunFreed = 0x1000,
     };
 
     // Transition kinds, driven by one progress between 0 (hidden) and 1 (shown).
@@ -177,6 +180,7 @@ public:
     bool IsOpen() const { return m_pUI != nullptr; }
     bool IsSpawnable() const { return (m_nFlags & kFlagSpawnable) != 0; }
     bool IsSpawnedInstance() const { return (m_nRunTimeFlags & kRunSpawned) != 0; }
+    bool IsFreed() const { return (m_nRunTimeFlags & kRunFreed) != 0; }
 
     gcUIWidgetGroup& GetRoot() { return m_root; }
     const gcUIWidgetGroup& GetRoot() const { return m_root; }
@@ -340,6 +344,9 @@ public:
     gcUI* m_pUI = nullptr;
     // The manager whose freeing queue holds it (run-time flag 0x8); that may no longer be its interface.
     gcUI* m_pFreeQueueUI = nullptr;
+    // Its neighbours in that queue.
+    gcUIDialog* m_pPrevQueued = nullptr;
+    gcUIDialog* m_pNextQueued = nullptr;
     // The two objects it was opened with.
     cHandle m_firstObject;
     cHandle m_secondObject;

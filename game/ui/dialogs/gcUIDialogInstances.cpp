@@ -125,6 +125,15 @@ void gcUIDialog::ReadState(cInStream& stream, cHandle& first, cHandle& second, u
 void gcUIDialog::Read(cInStream& stream)
 {
     ReadState(stream, m_firstObject, m_secondObject, m_nFlags, m_opacity, m_variables, m_timeOpen);
+    // Back at rest and shown, whatever transition ran when it was saved or since: a close left running
+    // would take it off the stack again at its next update.
+    m_nTransitionStage = 0;
+    m_nTransitionKindInUse = kTransitionNone;
+    m_remainingTime = 0;
+    m_progress = 1.0f;
+    m_nRunTimeFlags &= ~(kRunClosing | kRunTransitionShows);
+    m_pClosingAction = nullptr;
+    m_pClosingHiddenEvent = nullptr;
     ShowTree();
 }
 

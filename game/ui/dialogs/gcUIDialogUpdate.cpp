@@ -135,9 +135,14 @@ void gcUIDialog::Update(cTimeValue dt)
         const bool open = StaysOpenOn(ui);
         HandleOnUpdateUI(dt, params);
         // A handler that closed the dialog leaves no pointer to follow.
-        if (!open || StaysOpenOn(ui)) {
+        if (!IsFreed() && (!open || StaysOpenOn(ui))) {
             HandleMouse();
         }
+    }
+    // Its scripts may have freed it (a restore makes its instances anew); the memory stays until the
+    // interface's walk ends, but nothing of it runs on.
+    if (IsFreed()) {
+        return;
     }
     m_timeOpen += dt;
 }
@@ -153,6 +158,9 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
     auto closed = [&] { return open && !StaysOpenOn(ui); };
     if ((m_nRunTimeFlags & kRunShownWaiting) != 0 && m_remainingTime <= 0) {
         SendSystem(gcStateMessages::kFirstUpdate);
+        if (IsFreed()) {
+            return true;
+        }
         ++m_nFirstUpdates;
         m_firstUpdateAt = m_timeOpen;
         m_nRunTimeFlags &= ~kRunShownWaiting;
@@ -195,12 +203,16 @@ bool gcUIDialog::HandleOnUpdate(cTimeValue dt, const gcEventParams& params)
             return true;
         }
     }
-    if (gcValControllerState::Evaluate(gcValControllerState::kJustPressed, kBackButton, controller) != 0.0f ||
-        KeyPressed(kKeyEscape)) {
+    if (!IsFreed() &&
+        (gcValControllerState::Evaluate(gcValControllerState::kJustPressed, kBackButton, controller) != 0.0f ||
+         KeyPressed(kKeyEscape))) {
         HandleOnBack(params);
         if (closed()) {
             return true;
         }
+    }
+    if (IsFreed()) {
+        return false;
     }
     // A confirm or back that moved the focus takes this frame's direction input with it.
     const gcUIWidget* now = GetFocusedControl();
@@ -253,7 +265,7 @@ void Answer(gcUIDialog& dialog, const gcEventParams& params, const gcAnswer& how
     auto closed = [&] { return open && !dialog.StaysOpenOn(ui); };
     if (gcUIWidget* control = dialog.GetFocusedControl()) {
         const gcEventStackData empty;
-        if ((control->*how.answer)(empty) != 0.0f || closed()) {
+        if ((control->*how.answer)(empty) != 0.0f || dialog.IsFreed() || closed()) {
             return;
         }
         gcUIWidgetGroup* group = control->GetParentGroup();
@@ -269,7 +281,8 @@ void Answer(gcUIDialog& dialog, const gcEventParams& params, const gcAnswer& how
             }
         }
     }
-    if (dialog.Send(gcStateMessages::GetEntry(System(how.message)), params, gcEventStackData()) != 0.0f || closed()) {
+    if (dialog.Send(gcStateMessages::GetEntry(System(how.message)), params, gcEventStackData()) != 0.0f ||
+        dialog.IsFreed() || closed()) {
         return;
     }
     gcGame* game = gcGame::Get();

@@ -5,6 +5,7 @@
 #include "game/ui/managers/gcUI.h"
 
 #include "core/files/cReadBlock.h"
+#include "core/objects/cManager.h"
 #include "core/objects/cObject.h"
 #include "core/system/cLock.h"
 #include "engine/platform/input/eInput.h"
@@ -16,6 +17,7 @@ GC_DEFINE_GAME_TYPE(gcUI, 237)
 
 gcUI* gcUI::s_pCurUI = nullptr;
 gcUI* gcUI::s_pFirstLive = nullptr;
+thread_local int gcUI::s_nFreeHolds = 0;
 
 namespace {
 
@@ -76,9 +78,13 @@ gcUI::~gcUI()
             m_pDialogs[i]->m_pUI = nullptr;
         }
     }
-    for (int i = 0; i < m_nFreeCount; ++i) {
-        if (m_pFree[i] != nullptr && m_pFree[i]->m_pFreeQueueUI == this) {
-            m_pFree[i]->m_pFreeQueueUI = nullptr;
+    // What is queued here while frees are held is still in someone's hands: the full-screen manager,
+    // updated every frame, frees it instead.
+    const bool handOver = AreFreesHeld() && this != &s_fullscreenUI;
+    while (gcUIDialog* dialog = m_pFirstFree) {
+        Dequeue(dialog);
+        if (handOver) {
+            s_fullscreenUI.Queue(dialog);
         }
     }
     if (s_pCurUI == this) {
@@ -96,10 +102,8 @@ gcUI& gcUI::operator=(const gcUI& other)
     m_nFlags = other.m_nFlags;
     for (int i = 0; i < kMaxDialogs; ++i) {
         m_pDialogs[i] = other.m_pDialogs[i];
-        m_pFree[i] = other.m_pFree[i];
     }
     m_nTopIndex = other.m_nTopIndex;
-    m_nFreeCount = other.m_nFreeCount;
     m_mousePos = other.m_mousePos;
     for (int i = 0; i < kNumRemotes; ++i) {
         m_pointerPos[i] = other.m_pointerPos[i];
@@ -143,11 +147,21 @@ int gcUI::FindDialog(const gcUIDialog* dialog) const
     return -1;
 }
 
-int gcUI::CopyStack(gcUIDialog* (&out)[kMaxDialogs]) const
+gcUIDialog* gcUI::Held::Get() const
+{
+    // A dialog without a handle cannot be looked for; only the interface's own tests make such.
+    if (pDialog == nullptr || handle.IsNull()) {
+        return pDialog;
+    }
+    return gcUIDialog::FromHandle(handle) == pDialog ? pDialog : nullptr;
+}
+
+int gcUI::CopyStack(Held (&out)[kMaxDialogs]) const
 {
     const int count = m_nTopIndex + 1;
     for (int i = 0; i < count; ++i) {
-        out[i] = m_pDialogs[i];
+        out[i].pDialog = m_pDialogs[i];
+        out[i].handle = m_pDialogs[i] != nullptr ? cHandle(m_pDialogs[i]) : cHandle();
     }
     return count;
 }
@@ -190,7 +204,8 @@ gcUIDialog* gcUI::GetActiveSpawnedDialog(const gcUIDialog* dialog)
     if (dialog == nullptr) {
         return nullptr;
     }
-    if (gcUIDialog* current = gcUIDialog::s_pCurDialog; current != nullptr && current->GetOwner() == dialog) {
+    if (gcUIDialog* current = gcUIDialog::s_pCurDialog;
+        current != nullptr && current->GetOwner() == dialog && !current->IsFreed()) {
         return current;
     }
     for (int i = ui->m_nTopIndex; i >= 0; --i) {
@@ -218,15 +233,17 @@ gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action,
                              const cHandle& second, float a, float b, float c)
 {
     const CurrentUI current(this);
+    const FreeHold hold;
     if (m_nTopIndex + 1 >= kMaxDialogs || dialog == nullptr) {
         return nullptr;
     }
     if (dialog->IsSpawnable()) {
         dialog = GetActiveSpawnedDialogCount(dialog) == dialog->m_nSpawnLimit ? GetActiveSpawnedDialog(dialog)
                                                                               : dialog->CreateDynamicInstance(cGUID());
-        if (dialog == nullptr) {
-            return nullptr;
-        }
+    }
+    // A freed instance only waits for its memory to go.
+    if (dialog == nullptr || dialog->IsFreed()) {
+        return nullptr;
     }
     gcUI* previous = dialog->m_pUI;
     if (previous != nullptr && previous != this) {
@@ -245,6 +262,7 @@ gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action,
 bool gcUI::CloseDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action, float* value, bool withTransition)
 {
     const CurrentUI current(this);
+    const FreeHold hold;
     if (dialog != nullptr && dialog->IsSpawnable()) {
         dialog = GetActiveSpawnedDialog(dialog);
     }
@@ -253,9 +271,11 @@ bool gcUI::CloseDialog(gcUIDialog* dialog, const gcDoUIShowDialog* action, float
 
 int gcUI::ActualOpenDialog(gcUIDialog* dialog)
 {
-    if (dialog == nullptr) {
+    if (dialog == nullptr || dialog->IsFreed()) {
         return 0;
     }
+    // The focus messages run scripts while dialog and the former focused one are in hand.
+    const FreeHold hold;
     const bool focusable = IsFocusable(dialog);
     const int index = FindDialog(dialog);
     if (index < 0) {
@@ -321,6 +341,8 @@ bool gcUI::ActualCloseDialog(gcUIDialog* dialog, bool notify)
     if (m_nTopIndex < 0) {
         return false;
     }
+    // The hidden and focus messages run scripts while dialog is in hand.
+    const FreeHold hold;
     const int index = FindDialog(dialog);
     const bool removed = index >= 0;
     bool wasFocused = false;
@@ -330,9 +352,6 @@ bool gcUI::ActualCloseDialog(gcUIDialog* dialog, bool notify)
         // Gone before its fade uncovered the screen: the cover goes with it.
         dialog->EndCover();
         ++m_nClosed;
-        if (dialog->IsSpawnedInstance()) {
-            Queue(dialog);
-        }
         if (notify) {
             RefreshInput();
         }
@@ -347,6 +366,10 @@ bool gcUI::ActualCloseDialog(gcUIDialog* dialog, bool notify)
         if (FindDialog(dialog) < 0 && dialog->m_pUI == this) {
             dialog->m_pUI = nullptr;
         }
+        // Queued only once told it is hidden, and only when that did not open it again.
+        if (dialog->IsSpawnedInstance() && dialog->m_pUI == nullptr) {
+            Queue(dialog);
+        }
     }
     // The focus passes down only when hiding the dialog did not move it elsewhere.
     if (notify && wasFocused) {
@@ -360,12 +383,13 @@ bool gcUI::ActualCloseDialog(gcUIDialog* dialog, bool notify)
 
 void gcUI::CloseAllDialogs()
 {
+    const FreeHold hold;
     for (int pass = 0; pass < kCloseAllPasses && m_nTopIndex >= 0; ++pass) {
-        gcUIDialog* open[kMaxDialogs];
+        Held open[kMaxDialogs];
         const int count = CopyStack(open);
         for (int i = 0; i < count; ++i) {
-            if (open[i] != nullptr) {
-                open[i]->OnClosed(nullptr, nullptr, false);
+            if (gcUIDialog* dialog = open[i].Get()) {
+                dialog->OnClosed(nullptr, nullptr, false);
             }
         }
     }
@@ -385,46 +409,48 @@ void gcUI::Queue(gcUIDialog* dialog)
     if ((dialog->m_nRunTimeFlags & gcUIDialog::kRunQueuedForFree) != 0) {
         return;
     }
-    // A full queue (32 instances closed since the last update) cannot take it: it stays in its pool
-    // rather than being written past the queue.
-    if (m_nFreeCount >= kMaxDialogs) {
-        return;
-    }
-    m_pFree[m_nFreeCount++] = dialog;
+    dialog->m_pPrevQueued = m_pLastFree;
+    dialog->m_pNextQueued = nullptr;
+    (m_pLastFree != nullptr ? m_pLastFree->m_pNextQueued : m_pFirstFree) = dialog;
+    m_pLastFree = dialog;
+    ++m_nFreeCount;
     dialog->m_nRunTimeFlags |= gcUIDialog::kRunQueuedForFree;
     dialog->m_pFreeQueueUI = this;
 }
 
 void gcUI::Dequeue(gcUIDialog* dialog)
 {
-    for (int i = 0; i < m_nFreeCount; ++i) {
-        if (m_pFree[i] == dialog) {
-            m_pFree[i] = m_pFree[--m_nFreeCount];
-            m_pFree[m_nFreeCount] = nullptr;
-            break;
-        }
+    if (dialog->m_pFreeQueueUI != this) {
+        return;
     }
-    if (dialog->m_pFreeQueueUI == this) {
-        dialog->m_nRunTimeFlags &= ~gcUIDialog::kRunQueuedForFree;
-        dialog->m_pFreeQueueUI = nullptr;
-    }
+    (dialog->m_pPrevQueued != nullptr ? dialog->m_pPrevQueued->m_pNextQueued : m_pFirstFree) = dialog->m_pNextQueued;
+    (dialog->m_pNextQueued != nullptr ? dialog->m_pNextQueued->m_pPrevQueued : m_pLastFree) = dialog->m_pPrevQueued;
+    dialog->m_pPrevQueued = nullptr;
+    dialog->m_pNextQueued = nullptr;
+    --m_nFreeCount;
+    dialog->m_nRunTimeFlags &= ~gcUIDialog::kRunQueuedForFree;
+    dialog->m_pFreeQueueUI = nullptr;
 }
 
 void gcUI::FreeQueuedDialogs()
 {
-    // Taken out one by one from the front: a destructor may reach back into the queue.
-    for (int i = 0; i < m_nFreeCount; ++i) {
-        gcUIDialog* dialog = m_pFree[i];
-        m_pFree[i] = nullptr;
-        if (dialog == nullptr || dialog->m_pFreeQueueUI != this) {
-            continue;
+    if (AreFreesHeld()) {
+        // Freed as far as anyone can see: no handle or key finds them (a restore makes new ones under their
+        // keys), but their memory stays until nothing on the stack can still be using them.
+        for (gcUIDialog* dialog = m_pFirstFree; dialog != nullptr; dialog = dialog->m_pNextQueued) {
+            if (!dialog->IsFreed()) {
+                dialog->m_nRunTimeFlags |= gcUIDialog::kRunFreed;
+                cManager::Remove(dialog);
+            }
         }
-        dialog->m_pFreeQueueUI = nullptr;
-        dialog->m_nRunTimeFlags &= ~gcUIDialog::kRunQueuedForFree;
+        return;
+    }
+    // Taken out one by one from the front: a destructor may reach back into the queue.
+    while (gcUIDialog* dialog = m_pFirstFree) {
+        Dequeue(dialog);
         ++m_nFreed;
         gcUIDialog::FreeDynamicInstance(dialog);
     }
-    m_nFreeCount = 0;
 }
 
 void gcUI::ForgetDialog(gcUIDialog* dialog)
@@ -458,12 +484,10 @@ void gcUI::ForgetAction(const gcDoUIShowDialog* action)
 
 void gcUI::ForgetCopiedDialogs()
 {
-    for (int i = 0; i < kMaxDialogs; ++i) {
-        m_pDialogs[i] = nullptr;
-        m_pFree[i] = nullptr;
+    for (gcUIDialog*& dialog : m_pDialogs) {
+        dialog = nullptr;
     }
     m_nTopIndex = -1;
-    m_nFreeCount = 0;
 }
 
 // ---- Frame ----
@@ -475,13 +499,16 @@ void gcUI::Update(cTimeValue elapsed)
     m_letterbox.Update(elapsed);
     m_screenFader.Update(elapsed);
     GetMouseAvailable();
-    // Dialogs opened meanwhile start next frame; those closed meanwhile still run this frame, since the
-    // queue is freed only afterwards.
-    gcUIDialog* open[kMaxDialogs];
-    const int count = CopyStack(open);
-    for (int i = 0; i < count; ++i) {
-        if (open[i] != nullptr) {
-            open[i]->Update(elapsed);
+    {
+        // Dialogs opened meanwhile start next frame; those closed meanwhile still run this frame, since the
+        // queue is freed only afterwards. Those freed meanwhile (a restore made new ones) are passed over.
+        const FreeHold hold;
+        Held open[kMaxDialogs];
+        const int count = CopyStack(open);
+        for (int i = 0; i < count; ++i) {
+            if (gcUIDialog* dialog = open[i].Get()) {
+                dialog->Update(elapsed);
+            }
         }
     }
     FreeQueuedDialogs();
@@ -491,7 +518,7 @@ void gcUI::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
 {
     m_letterbox.OnMemPoolReset(pool, mask);
     m_screenFader.OnMemPoolReset(pool, mask);
-    gcUIDialog* going[kMaxDialogs];
+    Held going[kMaxDialogs];
     int numGoing = 0;
     for (int i = 0; i <= m_nTopIndex; ++i) {
         gcUIDialog* dialog = m_pDialogs[i];
@@ -499,17 +526,25 @@ void gcUI::OnMemPoolReset(const cMemPool* pool, unsigned int mask)
             continue;
         }
         if (cObject::WillBeDeleted(dialog, pool, mask) || cObject::WillBeDeleted(dialog->GetOwner(), pool, mask)) {
-            going[numGoing++] = dialog;
+            going[numGoing++] = {dialog, cHandle(dialog)};
         } else {
             dialog->OnMemPoolReset(pool, mask);
         }
     }
-    for (int i = 0; i < numGoing; ++i) {
-        const CurrentUI current(this);
-        gcUIDialog* dialog = going[i]->IsSpawnable() ? GetActiveSpawnedDialog(going[i]) : going[i];
-        if (dialog != nullptr) {
-            dialog->OnClosed(nullptr, nullptr, false);
+    {
+        const FreeHold hold;
+        for (int i = 0; i < numGoing; ++i) {
+            const CurrentUI current(this);
+            // Closing one runs its hidden scripts, which may close or free the next.
+            gcUIDialog* dialog = going[i].Get();
+            if (dialog != nullptr && dialog->IsSpawnable()) {
+                dialog = GetActiveSpawnedDialog(dialog);
+            }
+            if (dialog != nullptr) {
+                dialog->OnClosed(nullptr, nullptr, false);
+            }
         }
     }
+    // A reset reached from inside a walk or a script of the interface only marks them freed.
     FreeQueuedDialogs();
 }

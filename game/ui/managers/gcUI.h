@@ -42,8 +42,9 @@ public:
     // Open and queued dialogs no longer name this manager.
     ~gcUI() override;
     gcUI(const gcUI&) = delete;
-    // Member-wise, faders, stacks and pointers included; the owner stays (a viewport's camera copies its
-    // manager with it).
+    // Member-wise, faders, stack and pointers included; the owner stays (a viewport's camera copies its
+    // manager with it), and so does the freeing queue: its dialogs are linked through themselves and
+    // must be freed by the manager that queued them.
     gcUI& operator=(const gcUI& other);
 
     // cBase: a block of version 1 with no fields; another version is skipped and fails.
@@ -84,12 +85,25 @@ public:
     // Entry i of the stack (0 the bottom); null outside it.
     gcUIDialog* GetDialog(int i) const { return i >= 0 && i <= m_nTopIndex ? m_pDialogs[i] : nullptr; }
     int GetNumQueuedDialogs() const { return m_nFreeCount; }
-    // Frees every queued spawned instance, in queue order.
+    // Frees every queued spawned instance, in queue order. While frees are held, they are only marked freed
+    // (no handle or key finds them any more) and stay queued until a call with no hold.
     void FreeQueuedDialogs();
     // Drops dialog from the stack and the queue without telling anyone: it is being destroyed.
     void ForgetDialog(gcUIDialog* dialog);
-    // Empties the stack and the queue without telling the dialogs: after a copy, they stay with the source.
+    // Empties the stack without telling the dialogs: after a copy, they stay with the source.
     void ForgetCopiedDialogs();
+
+    // Holds every freeing of spawned instances on this thread for its lifetime: held while a walk, an
+    // update or a script of the interface still has dialogs in hand.
+    class FreeHold
+    {
+    public:
+        FreeHold() { ++s_nFreeHolds; }
+        ~FreeHold() { --s_nFreeHolds; }
+        FreeHold(const FreeHold&) = delete;
+        FreeHold& operator=(const FreeHold&) = delete;
+    };
+    static bool AreFreesHeld() { return s_nFreeHolds > 0; }
 
     // The spawned instance of template open on the current manager: the dialog being worked on when it is
     // one, else the topmost; template itself when none is or without a current manager; null for null.
@@ -147,11 +161,19 @@ public:
 private:
     // The stack index of dialog, searched from the top; -1 when absent.
     int FindDialog(const gcUIDialog* dialog) const;
-    // Copies entries 0 to the top into out, for walks during which dialogs open and close; their count.
-    int CopyStack(gcUIDialog* (&out)[kMaxDialogs]) const;
+    // One stack entry as a walk holds it: the dialog and its handle, to find out whether it is still there.
+    struct Held
+    {
+        gcUIDialog* pDialog;
+        cHandle handle;
+        // The dialog, or null when it has been freed (or destroyed) since the walk began.
+        gcUIDialog* Get() const;
+    };
+    // Copies entries 0 to the top into out, for walks during which dialogs open, close and go; their count.
+    int CopyStack(Held (&out)[kMaxDialogs]) const;
     // Removes entry index: the entries above move down one slot.
     void RemoveAt(int index);
-    // Queues a spawned instance that is not queued yet; a full queue leaves it out.
+    // Queues a spawned instance that is not queued yet, at the end.
     void Queue(gcUIDialog* dialog);
     // Takes dialog out of the queue: the last entry moves into its place.
     void Dequeue(gcUIDialog* dialog);
@@ -163,7 +185,9 @@ private:
     unsigned int m_nFlags;
     gcUIDialog* m_pDialogs[kMaxDialogs] = {};
     int m_nTopIndex = -1;
-    gcUIDialog* m_pFree[kMaxDialogs] = {};
+    // The freeing queue, linked through the dialogs: as many as are closed between two updates.
+    gcUIDialog* m_pFirstFree = nullptr;
+    gcUIDialog* m_pLastFree = nullptr;
     int m_nFreeCount = 0;
     // Written by drawing, which is const.
     mutable mVec2 m_mousePos{0.0f, 0.0f};
@@ -179,4 +203,6 @@ private:
     gcUI* m_pPrevLive = nullptr;
     gcUI* m_pNextLive = nullptr;
     static gcUI* s_pFirstLive;
+    // Per thread: the loader's thread frees what its own work closes.
+    static thread_local int s_nFreeHolds;
 };

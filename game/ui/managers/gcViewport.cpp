@@ -92,6 +92,8 @@ void gcViewport::ResetAll()
     for (gcViewport& viewport : s_viewports) {
         viewport.m_gameCamera.Reset();
         viewport.m_bListener = true;
+        // Every view looks into the world again, also one a script switched off on the map before.
+        viewport.m_bDrawWorld = true;
     }
     s_viewports[kTargetViewport].m_bActive = false;
     gcUI::s_fullscreenUI.GetLetterboxFader().Reset();

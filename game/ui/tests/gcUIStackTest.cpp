@@ -271,6 +271,66 @@ TEST_F(gcUIStackTest, ClosedInstancesAreFreedAtTheNextUpdateUnlessOpenedAgain)
     EXPECT_EQ(InstanceBytes(), empty);
 }
 
+TEST_F(gcUIStackTest, EveryInstanceClosedBetweenTwoUpdatesIsFreedHoweverMany)
+{
+    gcUIDialog* notice = Template("Notice", 64);
+    const unsigned int empty = InstanceBytes();
+    // More than the stack holds at once: 32 closed, then 8 more.
+    for (int batch : {gcUI::kMaxDialogs, 8}) {
+        for (int i = 0; i < batch; ++i) {
+            ASSERT_NE(Open(notice), nullptr) << i;
+        }
+        m_ui.CloseAllDialogs();
+    }
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 40);
+    m_ui.Update(20);
+    EXPECT_EQ(m_ui.GetFreedCount(), 40);
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 0);
+    EXPECT_EQ(InstanceBytes(), empty);
+}
+
+TEST_F(gcUIStackTest, AClosedInstanceIsQueuedOnlyAfterItsHiddenMessage)
+{
+    gcUIDialog* notice = Template("Notice", 1);
+    gcUIDialog* instance = Open(notice);
+    ASSERT_NE(instance, nullptr);
+    int queuedMeanwhile = -1;
+    // The hidden message's script frees what is queued, as a restore does.
+    Note(On(notice->GetOwnHandlers(), gcStateMessages::kUIHidden), 1)->m_do = [&] {
+        queuedMeanwhile = m_ui.GetNumQueuedDialogs();
+        m_ui.FreeQueuedDialogs();
+    };
+    ASSERT_TRUE(m_ui.CloseDialog(instance, nullptr, nullptr, true));
+    EXPECT_EQ(Tags(), (std::vector<int>{1}));
+    EXPECT_EQ(queuedMeanwhile, 0);
+    EXPECT_EQ(m_ui.GetFreedCount(), 0);
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 1) << "queued once told";
+    EXPECT_EQ(instance->m_pUI, nullptr);
+    m_ui.Update(20);
+    EXPECT_EQ(m_ui.GetFreedCount(), 1);
+}
+
+TEST_F(gcUIStackTest, APoolResetFromADialogsOwnScriptDuringTheUpdateFreesItOnlyAfterTheWalk)
+{
+    gcUIDialog* notice = Template("Notice", 1);
+    gcUIDialog* instance = Open(notice);
+    ASSERT_NE(instance, nullptr);
+    cDynamicMemPool cinematicPool{"Cinematic", 0x1000, 0};
+    int freedMeanwhile = -1;
+    // Its update closes it, then resets a pool that holds none of it (a streamed cinematic queued meanwhile).
+    Note(On(notice->GetOwnHandlers(), gcStateMessages::kUIUpdateUI), 1)->m_do = [&] {
+        if (instance->IsOpen()) {
+            m_ui.CloseDialog(instance, nullptr, nullptr, false);
+            m_ui.OnMemPoolReset(&cinematicPool, 0);
+            freedMeanwhile = m_ui.GetFreedCount();
+        }
+    };
+    m_ui.Update(20);
+    EXPECT_EQ(freedMeanwhile, 0);
+    EXPECT_EQ(m_ui.GetFreedCount(), 1);
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 0);
+}
+
 TEST_F(gcUIStackTest, TheActiveInstanceNeedsACurrentManagerAndPrefersTheDialogWorkedOn)
 {
     gcUIDialog* notice = Template("Notice", 3);

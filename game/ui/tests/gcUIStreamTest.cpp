@@ -8,8 +8,10 @@
 #include "core/files/cReadBlock.h"
 #include "core/objects/cManager.h"
 #include "core/objects/cObjectKey.h"
+#include "engine/platform/input/eInputKeyboard.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcReplicationVisitor.h"
+#include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/tests/UITestSupport.h"
 
@@ -24,6 +26,7 @@ class gcUIStreamTest : public UITest
 protected:
     void TearDown() override
     {
+        eInputKeyboard::s_state.Reset();
         m_other.CloseAllDialogs();
         m_other.FreeQueuedDialogs();
         UITest::TearDown();
@@ -59,9 +62,55 @@ protected:
         return stack;
     }
 
+    // A capture of m_ui as the game takes it: the spawned instances, then the stack.
+    struct Capture
+    {
+        std::vector<unsigned char> dynamic;
+        std::vector<unsigned char> stack;
+    };
+    Capture Take()
+    {
+        Capture capture;
+        gcReplicationVisitor visitor(gcReplicationVisitor::kModeSaveWrite);
+        capture.dynamic = Written([&](cOutStream& out) {
+            visitor.m_pOutStream = &out;
+            m_ui.MemoryCardReplicateDynamic(visitor);
+        });
+        capture.stack = Written([this](cOutStream& out) { m_ui.Write(out); });
+        return capture;
+    }
+    // Restores a capture into m_ui: every dialog closed and freed, the instances made again, the stack read.
+    void Restore(const Capture& capture)
+    {
+        gcReplicationVisitor visitor(gcReplicationVisitor::kModeSaveRead);
+        cInStream dynamic(capture.dynamic.data(), static_cast<int>(capture.dynamic.size()));
+        visitor.m_pInStream = &dynamic;
+        m_ui.MemoryCardReplicateDynamic(visitor);
+        cInStream stack(capture.stack.data(), static_cast<int>(capture.stack.size()));
+        m_ui.Read(stack);
+    }
+    // A spawnable template with one control whose confirm runs tag's note.
+    gcUIDialog* SpawnableWithButton(const char* name, const cGUID& guid, int tag, tNote** note = nullptr)
+    {
+        gcUIDialog* dialog = Loaded(name, guid);
+        dialog->m_nFlags |= gcUIDialog::kFlagSpawnable;
+        tWidget* button = AddWidget(dialog);
+        tNote* made = Note(On(button->GetOwnHandlers(), gcStateMessages::kUIConfirm), tag);
+        dialog->m_firstControl = button->GetHandle();
+        dialog->m_focusedControl = button->GetHandle();
+        if (note != nullptr) {
+            *note = made;
+        }
+        return dialog;
+    }
+    // The spawned instance with the saved key of instance.
+    static gcUIDialog* ByKey(const cGUID& guid) { return dcast<gcUIDialog*>(cManager::Find(cObjectKey(guid))); }
+
     gcUI m_other{nullptr, 0};
     int m_bits = 0;
 };
+
+constexpr int kKeyEnter = 61;
 
 TEST_F(gcUIStreamTest, OpenDialogsRoundTripInSlotOrderWithoutTheOnesFadingIn)
 {
@@ -208,6 +257,117 @@ TEST_F(gcUIStreamTest, AnInstanceWaitingToBeFreedThatIsReadBackLeavesTheQueue)
     EXPECT_EQ(Stack(m_other), (std::vector<gcUIDialog*>{instance}));
     EXPECT_EQ(instance->m_variables[0], 5.0f) << "still alive";
     EXPECT_EQ(m_ui.GetFreedCount() + m_other.GetFreedCount(), 0);
+}
+
+TEST_F(gcUIStreamTest, AButtonOfASpawnedDialogThatRestoresACaptureDuringTheUpdateFreesNothingUnderIt)
+{
+    gcUIDialog* plain = Loaded("Plain", cGUID(0x50, 1));
+    tNote* restore = nullptr;
+    gcUIDialog* menu = SpawnableWithButton("Menu", cGUID(0x4D, 1), 1, &restore);
+    gcUIDialog* notice = SpawnableWithButton("Notice", cGUID(0x4E, 1), 2);
+    ASSERT_EQ(Open(plain), plain);
+    gcUIDialog* oldMenu = Open(menu, 3.0f);
+    gcUIDialog* oldNotice = Open(notice, 4.0f);
+    ASSERT_NE(oldMenu, nullptr);
+    ASSERT_NE(oldNotice, nullptr);
+    // Above the menu in the stack, so that the walk reaches it after the menu's button ran.
+    oldNotice->m_nFlags |= gcUIDialog::kFlagNeverFocused;
+    const cGUID menuGuid = oldMenu->GetGUID();
+    const cGUID noticeGuid = oldNotice->GetGUID();
+    ASSERT_EQ(m_ui.GetFocusedDialog(), oldMenu);
+    oldMenu->m_timeOpen = cTimeValue(100);
+    const Capture capture = Take();
+    const unsigned int bytes = m_instancePool.GetAllocator()->GetUsedSize();
+
+    // Confirm on the menu's button restores the capture from inside the update walk.
+    restore->m_do = [&] { Restore(capture); };
+    Tags();
+    eInputKeyboard::s_state.m_keys[kKeyEnter].m_pressed = true;
+    m_ui.Update(cTimeValue(20));
+    eInputKeyboard::s_state.m_keys[kKeyEnter].m_pressed = false;
+
+    EXPECT_EQ(Tags(), (std::vector<int>{1})) << "the button ran once, and nothing of the freed dialog after it";
+    gcUIDialog* newMenu = ByKey(menuGuid);
+    gcUIDialog* newNotice = ByKey(noticeGuid);
+    ASSERT_NE(newMenu, nullptr);
+    ASSERT_NE(newNotice, nullptr);
+    EXPECT_NE(newMenu, oldMenu) << "made again under its key";
+    EXPECT_NE(newNotice, oldNotice);
+    EXPECT_EQ(Stack(m_ui), (std::vector<gcUIDialog*>{plain, newMenu, newNotice}));
+    for (gcUIDialog* dialog : Stack(m_ui)) {
+        EXPECT_EQ(dialog->m_pUI, &m_ui);
+        EXPECT_EQ(dialog->m_nRunTimeFlags & (gcUIDialog::kRunQueuedForFree | gcUIDialog::kRunFreed), 0u);
+    }
+    EXPECT_EQ(newMenu->m_variables[0], 3.0f);
+    EXPECT_EQ(newMenu->m_timeOpen, cTimeValue(100)) << "the old menu's update did not go on into the new one";
+    EXPECT_EQ(newMenu->m_nUpdates, 0) << "made during the walk: updated from the next frame";
+    EXPECT_EQ(newNotice->m_nUpdates, 0) << "the walk passed over the freed notice";
+    EXPECT_EQ(plain->m_nUpdates, 1);
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 0);
+    EXPECT_EQ(m_ui.GetFreedCount(), 2) << "the old instances, once the walk was over";
+    EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), bytes);
+    EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+
+    // The restored menu takes input on the next frame.
+    restore->m_do = nullptr;
+    eInputKeyboard::s_state.m_keys[kKeyEnter].m_pressed = true;
+    m_ui.Update(cTimeValue(20));
+    EXPECT_EQ(Tags(), (std::vector<int>{1}));
+    EXPECT_EQ(newMenu->m_nUpdates, 1);
+    EXPECT_EQ(newNotice->m_nUpdates, 1);
+}
+
+TEST_F(gcUIStreamTest, AnInstanceFreedWhileFreesAreHeldIsGoneForEveryoneButItsMemory)
+{
+    gcUIDialog* notice = Loaded("Notice", cGUID(0x4E, 1));
+    notice->m_nFlags |= gcUIDialog::kFlagSpawnable;
+    gcUIDialog* instance = Open(notice);
+    ASSERT_NE(instance, nullptr);
+    const cHandle handle(instance);
+    const unsigned int bytes = m_instancePool.GetAllocator()->GetUsedSize();
+    {
+        const gcUI::FreeHold hold;
+        m_ui.CloseAllDialogs();
+        m_ui.FreeQueuedDialogs();
+        EXPECT_TRUE(instance->IsFreed());
+        EXPECT_EQ(handle.Get(), nullptr);
+        EXPECT_EQ(cManager::Find(cObjectKey(instance->GetGUID())), nullptr);
+        EXPECT_EQ(m_ui.OpenDialog(instance, nullptr, cHandle(), cHandle(), 0, 0, 0), nullptr);
+        gcUIDialog::s_pCurDialog = instance;
+        EXPECT_EQ(gcUI::GetActiveSpawnedDialog(notice), notice) << "not the one being worked on any more";
+        gcUIDialog::s_pCurDialog = nullptr;
+        EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 1);
+        EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), bytes);
+    }
+    m_ui.Update(cTimeValue(10));
+    EXPECT_EQ(m_ui.GetFreedCount(), 1);
+    EXPECT_LT(m_instancePool.GetAllocator()->GetUsedSize(), bytes);
+}
+
+TEST_F(gcUIStreamTest, ADialogCapturedWhileItClosedComesBackShownAtRestAndTakesInput)
+{
+    gcUIDialog* dialog = Loaded("Fading", cGUID(0x46, 1));
+    dialog->m_nTransitionKind = gcUIDialog::kTransitionOpacity;
+    Note(On(dialog->GetOwnHandlers(), gcStateMessages::kUIConfirm), 7);
+    ASSERT_EQ(Open(dialog), dialog);
+    m_ui.Update(cTimeValue(20));
+    ASSERT_EQ(dialog->m_nTransitionStage, 0) << "the opening is over";
+    ASSERT_TRUE(m_ui.CloseDialog(dialog, nullptr, nullptr, true));
+    ASSERT_NE(dialog->m_nRunTimeFlags & gcUIDialog::kRunClosing, 0u) << "mid-close";
+    const Capture capture = Take();
+
+    Restore(capture);
+    EXPECT_EQ(Stack(m_ui), (std::vector<gcUIDialog*>{dialog}));
+    EXPECT_EQ(dialog->m_nRunTimeFlags & (gcUIDialog::kRunClosing | gcUIDialog::kRunTransitionShows), 0u);
+    EXPECT_EQ(dialog->m_nTransitionStage, 0);
+    EXPECT_EQ(dialog->m_nTransitionKindInUse, gcUIDialog::kTransitionNone);
+    EXPECT_EQ(dialog->m_progress, 1.0f);
+
+    Tags();
+    eInputKeyboard::s_state.m_keys[kKeyEnter].m_pressed = true;
+    m_ui.Update(cTimeValue(20));
+    EXPECT_EQ(Stack(m_ui), (std::vector<gcUIDialog*>{dialog})) << "it did not close itself";
+    EXPECT_EQ(Tags(), (std::vector<int>{7}));
 }
 
 TEST_F(gcUIStreamTest, TheDialogGroupReadsItsBlockOfVersionOne)

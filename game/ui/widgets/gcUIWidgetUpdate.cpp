@@ -31,6 +31,12 @@ float gcUIWidget::SendToHandlers(const HandlerArray& handlers, gcUI* ui, gcUIDia
     if (!gcEvent::CanNest()) {
         return 0.0f;
     }
+    // A freed dialog (its memory kept while the interface still held it) runs no more scripts, and none
+    // that runs here frees the dialog or its widgets under this walk of their handlers.
+    if (dialog != nullptr && dialog->IsFreed()) {
+        return 0.0f;
+    }
+    const gcUI::FreeHold hold;
     const gcUIDialog::ScopedCurrent current(ui, dialog);
     float result = 0.0f;
     for (int i = 0; i < handlers.GetSize(); ++i) {

@@ -367,6 +367,7 @@ TEST_F(gcPlayerNetworkTest, AnAssignmentWhoseEarlierEntitysScriptStopsTheSession
     ASSERT_EQ(stops, 1);
     EXPECT_EQ(nwNetwork::GetGameSocket(), 0u);
     EXPECT_EQ(m_sent.size(), sentBeforeStop) << "sent on a connection the stop freed";
+    EXPECT_TRUE(m_log.empty()) << "join scripts ran for a client that is gone";
 }
 
 TEST_F(gcPlayerNetworkTest, HandleClientAssignmentWaitsForTheMapAndTheConnection)

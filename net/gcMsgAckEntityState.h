@@ -6,7 +6,7 @@
 #include "core/objects/cHandle.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgAckEntityState final : public gcMsgGame<gcMsgAckEntityState, 7, 1>
+class gcMsgAckEntityState final : public gcMsgGame<gcMsgAckEntityState, 7, 1, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgAckEntityState";

@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgAckPlayerState final : public gcMsgGame<gcMsgAckPlayerState, 8, 1>
+class gcMsgAckPlayerState final : public gcMsgGame<gcMsgAckPlayerState, 8, 1, nwMsgType::kFromClient>
 {
 public:
     static constexpr const char* kName = "gcMsgAckPlayerState";

@@ -4,7 +4,7 @@
 #include "core/objects/cHandle.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgAssignEntityControl final : public gcMsgGame<gcMsgAssignEntityControl, 20>
+class gcMsgAssignEntityControl final : public gcMsgGame<gcMsgAssignEntityControl, 20, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgAssignEntityControl";

@@ -4,7 +4,7 @@
 #include "core/objects/cHandle.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgAssignPlayerId final : public gcMsgGame<gcMsgAssignPlayerId, 11>
+class gcMsgAssignPlayerId final : public gcMsgGame<gcMsgAssignPlayerId, 11, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgAssignPlayerId";

@@ -4,7 +4,7 @@
 #include "core/objects/cHandle.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgAttachEntity final : public gcMsgGame<gcMsgAttachEntity, 26>
+class gcMsgAttachEntity final : public gcMsgGame<gcMsgAttachEntity, 26, 0, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgAttachEntity";

@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgCheckSynchronization final : public gcMsgGame<gcMsgCheckSynchronization, 35>
+class gcMsgCheckSynchronization final : public gcMsgGame<gcMsgCheckSynchronization, 35, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgCheckSynchronization";

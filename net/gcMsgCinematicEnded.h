@@ -4,7 +4,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgCinematicEnded final : public gcMsgGame<gcMsgCinematicEnded, 30>
+class gcMsgCinematicEnded final : public gcMsgGame<gcMsgCinematicEnded, 30, 0, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgCinematicEnded";

@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgConnected final : public gcMsgGame<gcMsgConnected, 19>
+class gcMsgConnected final : public gcMsgGame<gcMsgConnected, 19, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgConnected";

@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgEntityDestroy final : public gcMsgGame<gcMsgEntityDestroy, 22>
+class gcMsgEntityDestroy final : public gcMsgGame<gcMsgEntityDestroy, 22, 0, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgEntityDestroy";

@@ -7,7 +7,7 @@
 #include "math/mOCS.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgEntityMoveTo final : public gcMsgGame<gcMsgEntityMoveTo, 25>
+class gcMsgEntityMoveTo final : public gcMsgGame<gcMsgEntityMoveTo, 25, 0, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgEntityMoveTo";

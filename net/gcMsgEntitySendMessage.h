@@ -10,7 +10,7 @@
 class gcEnumeration;
 class gcEnumerationEntry;
 
-class gcMsgEntitySendMessage final : public gcMsgGame<gcMsgEntitySendMessage, 24>
+class gcMsgEntitySendMessage final : public gcMsgGame<gcMsgEntitySendMessage, 24, 0, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgEntitySendMessage";

@@ -4,7 +4,7 @@
 #include "core/objects/cHandle.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgEntitySpawn final : public gcMsgGame<gcMsgEntitySpawn, 6, 1>
+class gcMsgEntitySpawn final : public gcMsgGame<gcMsgEntitySpawn, 6, 1, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgEntitySpawn";

@@ -11,16 +11,22 @@
 class cOutStream;
 class mOCS;
 
-// Self names itself in kName; Id and Flag are its row in the game's message table.
-template <class Self, unsigned char Id, unsigned char Flag = 0> class gcMsgGame : public nwMsg
+// Self names itself in kName; Id, Flag and Sender (the side of a session that may send it) are its row in the
+// game's message table.
+template <class Self, unsigned char Id, unsigned char Flag = 0, nwMsgType::nwSender Sender = nwMsgType::kFromEither>
+class gcMsgGame : public nwMsg
 {
 public:
     static constexpr unsigned char kTypeId = Id;
     static constexpr unsigned char kFlag = Flag;
+    static constexpr nwMsgType::nwSender kSender = Sender;
 
     // nwMsg: the record the game's static initialiser registered (registered here when a message is sent
     // before it ran).
-    const nwMsgType& GetType() const override { return nwMsgType::Registered(s_pType, Id, Flag, Self::kName, &New); }
+    const nwMsgType& GetType() const override
+    {
+        return nwMsgType::Registered(s_pType, Id, Flag, Self::kName, &New, Sender);
+    }
 
     // A default message in buffer; null when it has no room.
     static nwMsg* New(nwMsgBuffer& buffer) { return buffer.New<Self>(); }

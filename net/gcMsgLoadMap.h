@@ -5,7 +5,7 @@
 #include "core/objects/cGUID.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgLoadMap final : public gcMsgGame<gcMsgLoadMap, 12>
+class gcMsgLoadMap final : public gcMsgGame<gcMsgLoadMap, 12, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgLoadMap";

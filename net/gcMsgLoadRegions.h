@@ -5,7 +5,7 @@
 #include "core/objects/cGUID.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgLoadRegions final : public gcMsgGame<gcMsgLoadRegions, 27>
+class gcMsgLoadRegions final : public gcMsgGame<gcMsgLoadRegions, 27, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgLoadRegions";

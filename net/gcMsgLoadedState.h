@@ -5,7 +5,7 @@
 #include "core/objects/cGUID.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgLoadedState final : public gcMsgGame<gcMsgLoadedState, 13>
+class gcMsgLoadedState final : public gcMsgGame<gcMsgLoadedState, 13, 0, nwMsgType::kFromEither>
 {
 public:
     static constexpr const char* kName = "gcMsgLoadedState";

@@ -5,7 +5,7 @@
 #include "core/objects/cHandle.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgPlayCinematic final : public gcMsgGame<gcMsgPlayCinematic, 29>
+class gcMsgPlayCinematic final : public gcMsgGame<gcMsgPlayCinematic, 29, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgPlayCinematic";

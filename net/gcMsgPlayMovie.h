@@ -5,7 +5,7 @@
 #include "core/objects/cName.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgPlayMovie final : public gcMsgGame<gcMsgPlayMovie, 5>
+class gcMsgPlayMovie final : public gcMsgGame<gcMsgPlayMovie, 5, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgPlayMovie";

@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgRequestLoadedState final : public gcMsgGame<gcMsgRequestLoadedState, 31>
+class gcMsgRequestLoadedState final : public gcMsgGame<gcMsgRequestLoadedState, 31, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgRequestLoadedState";

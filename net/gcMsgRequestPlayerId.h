@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgRequestPlayerId final : public gcMsgGame<gcMsgRequestPlayerId, 10>
+class gcMsgRequestPlayerId final : public gcMsgGame<gcMsgRequestPlayerId, 10, 0, nwMsgType::kFromClient>
 {
 public:
     static constexpr const char* kName = "gcMsgRequestPlayerId";

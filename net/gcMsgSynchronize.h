@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgSynchronize final : public gcMsgGame<gcMsgSynchronize, 34>
+class gcMsgSynchronize final : public gcMsgGame<gcMsgSynchronize, 34, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgSynchronize";

@@ -27,7 +27,7 @@ struct gcEntityStateFields
 };
 
 template <class Self, unsigned char Id>
-class gcMsgEntityState : public gcMsgGame<Self, Id, 1>, public gcEntityStateFields
+class gcMsgEntityState : public gcMsgGame<Self, Id, 1, nwMsgType::kFromEither>, public gcEntityStateFields
 {
 public:
     // nwMsg: the game's writer.

@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgUpdateGameState final : public gcMsgGame<gcMsgUpdateGameState, 14>
+class gcMsgUpdateGameState final : public gcMsgGame<gcMsgUpdateGameState, 14, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgUpdateGameState";

@@ -4,7 +4,7 @@
 #include "core/objects/cGUID.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgUpdateMapState final : public gcMsgGame<gcMsgUpdateMapState, 15>
+class gcMsgUpdateMapState final : public gcMsgGame<gcMsgUpdateMapState, 15, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgUpdateMapState";

@@ -3,7 +3,7 @@
 
 #include "net/gcMsgGame.h"
 
-class gcMsgUpdatePlayerState final : public gcMsgGame<gcMsgUpdatePlayerState, 9>
+class gcMsgUpdatePlayerState final : public gcMsgGame<gcMsgUpdatePlayerState, 9, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgUpdatePlayerState";

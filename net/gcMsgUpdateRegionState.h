@@ -5,7 +5,7 @@
 #include "core/objects/cGUID.h"
 #include "net/gcMsgGame.h"
 
-class gcMsgUpdateRegionState final : public gcMsgGame<gcMsgUpdateRegionState, 16>
+class gcMsgUpdateRegionState final : public gcMsgGame<gcMsgUpdateRegionState, 16, 0, nwMsgType::kFromServer>
 {
 public:
     static constexpr const char* kName = "gcMsgUpdateRegionState";

@@ -26,6 +26,9 @@ int gcNetGame::s_nMaxConnections = 1;
 int gcNetGame::s_nUpdateCalls = 0;
 int gcNetGame::s_nSendBufferedCalls = 0;
 bool gcNetGame::s_bClientReported = false;
+nwSocketHandle gcNetGame::s_hSessionSocket = 0;
+nwConnectionHandle gcNetGame::s_lostConnections[nwSocket::kMaxConnections] = {};
+int gcNetGame::s_nLostConnections = 0;
 gcNetGame::tHooks gcNetGame::s_hooks;
 void (*gcNetGame::s_pOnConnectionError)() = nullptr;
 
@@ -84,6 +87,8 @@ bool gcNetGame::IsFromServer(nwConnectionHandle from)
 bool gcNetGame::StartClient(bool throughLobby, const nwAddress& address, const char* name)
 {
     StopSession();
+    // A session whose flags were cleared by hand left its socket's handle: it is no loss of this one.
+    s_hSessionSocket = 0;
     s_nFlags = (s_nFlags & ~kFlagNetworkedSession) | kFlagActive | kFlagClient |
                (NetworkedSession() ? kFlagNetworkedSession : 0u);
     s_bClientReported = false;
@@ -92,6 +97,8 @@ bool gcNetGame::StartClient(bool throughLobby, const nwAddress& address, const c
         StopSession();
         return false;
     }
+    s_hSessionSocket = socket->GetHandle();
+    nwNetwork::s_pGameSocketClosing = &gcNetGame::OnGameSocketClosing;
     s_hClientConnection = socket->Connect(address, name, throughLobby, &gcNetGame::OnConnectionError);
     if (GetClientConnection() == nullptr) {
         StopSession();
@@ -105,6 +112,7 @@ bool gcNetGame::StartClient(bool throughLobby, const nwAddress& address, const c
 bool gcNetGame::StartHost()
 {
     StopSession();
+    s_hSessionSocket = 0;
     s_nFlags = (s_nFlags & ~kFlagNetworkedSession) | kFlagActive | kFlagHost |
                (NetworkedSession() ? kFlagNetworkedSession : 0u);
     // Held here too: the limit is a public value anything may have set.
@@ -114,6 +122,8 @@ bool gcNetGame::StartHost()
         StopSession();
         return false;
     }
+    s_hSessionSocket = socket->GetHandle();
+    nwNetwork::s_pGameSocketClosing = &gcNetGame::OnGameSocketClosing;
     socket->SetAcceptsConnections(true);
     socket->SetAcceptFilter(nullptr);
     socket->SetAcceptedCallback(&gcNetGame::OnAccepted);
@@ -134,6 +144,8 @@ void gcNetGame::StopSession()
     if ((s_nFlags & kFlagActive) == 0) {
         return;
     }
+    // The stop's own destroy is no loss to tell.
+    s_hSessionSocket = 0;
     nwHeadset::RemoveLocalTalker();
     if (nwLobby* lobby = nwNetwork::GetLobby()) {
         lobby->LeaveSession();
@@ -143,9 +155,44 @@ void gcNetGame::StopSession()
     s_nFlags &= ~kStopFlags;
 }
 
+void gcNetGame::OnGameSocketClosing(nwSocketHandle handle)
+{
+    const nwSocket* socket = nwSocket::GetSocket(handle);
+    if (socket == nullptr || handle != s_hSessionSocket || (s_nFlags & kFlagActive) == 0) {
+        return;
+    }
+    s_hSessionSocket = 0;
+    for (int slot = 0; slot < socket->GetMaxConnections() && s_nLostConnections < nwSocket::kMaxConnections; ++slot) {
+        const nwConnectionHandle connection = socket->GetConnection(slot);
+        const nwConnection* open = nwSocket::GetConnection(connection);
+        // A closed connection has told its error already.
+        if (open != nullptr && open->GetState() != nwConnection::kStateClosed) {
+            s_lostConnections[s_nLostConnections++] = connection;
+        }
+    }
+    // The socket is on its way out: the rest of the stop, without destroying it a second time.
+    nwHeadset::RemoveLocalTalker();
+    if (nwLobby* lobby = nwNetwork::GetLobby()) {
+        lobby->LeaveSession();
+    }
+    s_nServerClientId = 0;
+    s_nFlags &= ~kStopFlags;
+}
+
 void gcNetGame::Update(cTimeValue dt)
 {
     ++s_nUpdateCalls;
+    // Connections a destroyed socket took with it are told as lost here, where the game runs its scripts,
+    // not inside whatever destroyed the socket.
+    if (s_nLostConnections > 0) {
+        nwConnectionHandle lost[nwSocket::kMaxConnections];
+        const int count = s_nLostConnections;
+        std::copy(s_lostConnections, s_lostConnections + count, lost);
+        s_nLostConnections = 0;
+        for (int i = 0; i < count; ++i) {
+            OnConnectionError(lost[i], nwConnection::kErrorClosed);
+        }
+    }
     nwNetwork::Update(dt);
     nwLobby* lobby = nwNetwork::GetLobby();
     if (lobby != nullptr && lobby->HasNotification() && s_hooks.lobbyNotification != nullptr) {

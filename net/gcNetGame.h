@@ -7,6 +7,7 @@
 #include "core/system/cTimeValue.h"
 #include "net/socket/nwConnection.h"
 #include "net/socket/nwHandle.h"
+#include "net/socket/nwSocket.h"
 #include "net/transport/nwAddress.h"
 
 class nwMsg;
@@ -101,6 +102,10 @@ public:
     static void HandleCommandLine();
     // The error callback of every connection of the session.
     static void OnConnectionError(nwConnectionHandle connection, nwConnection::nwConnectionError error);
+    // The session's game socket is being destroyed by anything but the session's own stop (a mode change, a
+    // test's or tool's teardown): the session ends as one that lost its server does, at once, and the loss
+    // of each of its connections is told at the next Update, outside whatever destroyed the socket.
+    static void OnGameSocketClosing(nwSocketHandle socket);
     // The send-mask bit of a region index: 2 << n for 0 <= n <= 30, else none.
     static unsigned int RegionBit(int index);
 
@@ -133,4 +138,9 @@ private:
     // The interface start and its wait, before a host or a join.
     static void StartInterface(int mode);
     static bool s_bClientReported;
+    // The game socket the running session was started on; 0 without one.
+    static nwSocketHandle s_hSessionSocket;
+    // Connections of a session whose socket went under it, still to be told as lost.
+    static nwConnectionHandle s_lostConnections[nwSocket::kMaxConnections];
+    static int s_nLostConnections;
 };

@@ -337,10 +337,13 @@ gcEntity* gcEntityMessages::ReceiveState(const gcEntityStateFields& msg, cInStre
     }
     gcReplicationVisitor visitor(gcReplicationVisitor::kModeUpdateRead);
     visitor.SetNetStream(&in, from, msg.m_bFull, true);
-    gcEntity* e = Find(msg.m_nKey);
-    // An entity still without its template data cannot take state yet.
-    if (e != nullptr && e->HasFlags(cObject::kFlagLoaded) && e->GetEntityTemplate() == nullptr) {
-        e = nullptr;
+    // The key may be held by something that is no entity (a template, a region), or by an entity still
+    // without its template data: neither takes the state, and no second object is made beside it.
+    const cObject* holder = msg.m_nKey != 0 ? cManager::Find(cObjectKey(msg.m_nKey)) : nullptr;
+    gcEntity* e = dcast<gcEntity*>(const_cast<cObject*>(holder));
+    if (holder != nullptr &&
+        (e == nullptr || (e->HasFlags(cObject::kFlagLoaded) && e->GetEntityTemplate() == nullptr))) {
+        return nullptr;
     }
     if (e != nullptr) {
         if (!client && e->IsLocallyControlled()) {

@@ -105,6 +105,7 @@ void gcGameTypes::RegisterAll()
     }
     for (int i = 0; i < kNumMessageTypes; ++i) {
         const gcGameMessageRow& message = s_messageRows[i];
-        s_messageTypes[i] = nwMsgType::InitializeType(message.id, message.flag, message.className, message.newFunc);
+        s_messageTypes[i] =
+            nwMsgType::InitializeType(message.id, message.flag, message.className, message.newFunc, message.sender);
     }
 }

@@ -34,6 +34,8 @@ struct gcGameMessageRow
     const char* className;
     // Builds a default message in a receiving connection's buffer; null for a type that has no class yet.
     nwMsgType::NewFunc newFunc;
+    // The side that may send it, as the class states it.
+    nwMsgType::nwSender sender;
 };
 
 class gcGameTypes

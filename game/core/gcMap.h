@@ -150,6 +150,10 @@ public:
     // message its loading frames receive) is kept, and set up once that one has ended: true.
     bool LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent* startEvent, const gcEvent* endEvent,
                                bool multi, bool reloadAll);
+    // A request a peer's message makes: set up at once when no request is pending or being carried out;
+    // otherwise kept (replacing one kept before) and set up once they have ended. It never drives a load,
+    // so a receipt runs no loading frames, and no network update, inside the network update.
+    void LoadRegionsWhenFree(const cGUIDT<gcRegion>* regions, bool multi);
     // Once no request is pending: starts the queued region set, else the kept request, and empties
     // what it started.
     void HandleNextRegionLoad();

@@ -124,28 +124,32 @@ void gcMapHandshake::OnLoadedState(const gcMsgLoadedState& msg, nwConnectionHand
         for (int i = 0; i < gcMsgLoadedState::kNumRegions; ++i) {
             regions[i] = cGUIDT<gcRegion>(msg.m_regions[i]);
         }
-        map->LoadRegionsBackground(regions, nullptr, nullptr, true, false);
+        map->LoadRegionsWhenFree(regions, true);
         const unsigned int flags = map->GetStateFlags() & ~gcMap::kJoinedRunningMap;
         map->SetStateFlags(flags | (msg.m_bRunning ? gcMap::kJoinedRunningMap : 0u));
     }
     const unsigned int state = map->GetStateFlags();
     if ((msg.m_bWantsReply && (state & gcMap::kRunning) != 0) || (client && (state & gcMap::kWaitingForPeers) != 0)) {
-        connection->Send(nwConnection::kReliable, gcMsgLoadedState::CurrentState(false), 1);
+        if ((connection = LiveConnection(from)) != nullptr) {
+            connection->Send(nwConnection::kReliable, gcMsgLoadedState::CurrentState(false), 1);
+        }
     }
 }
 
 void gcMapHandshake::OnLoadRegions(const gcMsgLoadRegions& msg, nwConnectionHandle from)
 {
     // Only a server names the regions: the authority ignores clients (the other clients would never hear of
-    // the load), a client any other peer.
-    if (!IsMapRunning() || !FromServer(from)) {
+    // the load), a client any other peer. A map still starting (its server's ready report may come in the
+    // same pass) keeps the load for its frames: nothing sends it again.
+    if (!IsMapReady() || !FromServer(from) ||
+        (gcMap::Get()->GetStateFlags() & (gcMap::kRunning | gcMap::kWaitingForPeers)) == 0) {
         return;
     }
     cGUIDT<gcRegion> regions[gcMsgLoadRegions::kNumRegions];
     for (int i = 0; i < gcMsgLoadRegions::kNumRegions; ++i) {
         regions[i] = cGUIDT<gcRegion>(msg.m_regions[i]);
     }
-    gcMap::Get()->LoadRegionsBackground(regions, nullptr, nullptr, msg.m_bFlag, false);
+    gcMap::Get()->LoadRegionsWhenFree(regions, msg.m_bFlag);
 }
 
 void gcMapHandshake::OnClientConnected()

@@ -288,6 +288,17 @@ bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent
     return true;
 }
 
+void gcMap::LoadRegionsWhenFree(const cGUIDT<gcRegion>* regions, bool multi)
+{
+    if (m_nRegionRequestCount != 0 || m_nRegionRequestsInHand != 0) {
+        HoldRegionRequest(regions, nullptr, nullptr, multi, false);
+        return;
+    }
+    // Nothing is under way to carry a kept request out: this later one stands for it.
+    m_heldRegionRequest = gcHeldRegionRequest();
+    LoadRegionsBackground(regions, nullptr, nullptr, multi, false);
+}
+
 void gcMap::ForgetRegionEvent(const gcEvent* event)
 {
     if (event == nullptr) {

@@ -30,7 +30,8 @@ void nwMsgType::EnsureInitialized()
     }
 }
 
-nwMsgType* nwMsgType::InitializeType(unsigned char id, unsigned char flag, const char* name, NewFunc newFunc)
+nwMsgType* nwMsgType::InitializeType(unsigned char id, unsigned char flag, const char* name, NewFunc newFunc,
+                                     nwSender sender)
 {
     EnsureInitialized();
     // The id indexes the table: one from outside it would write past the end.
@@ -39,16 +40,16 @@ nwMsgType* nwMsgType::InitializeType(unsigned char id, unsigned char flag, const
     }
     nwMsgType& record = s_types[id];
     if (record.m_id != id) {
-        record.Initialize(id, flag, name, newFunc);
+        record.Initialize(id, flag, name, newFunc, sender);
     }
     return &record;
 }
 
 const nwMsgType& nwMsgType::Registered(nwMsgType*& slot, unsigned char id, unsigned char flag, const char* name,
-                                       NewFunc newFunc)
+                                       NewFunc newFunc, nwSender sender)
 {
     if (slot == nullptr) {
-        slot = InitializeType(id, flag, name, newFunc);
+        slot = InitializeType(id, flag, name, newFunc, sender);
     }
     // Only an id outside the table leaves the slot empty; such a class reads as the base message.
     return slot != nullptr ? *slot : GetRecord(0);
@@ -69,10 +70,11 @@ const nwMsgType& nwMsgType::GetRecord(int index)
     return s_types[index >= 0 && index < kMaxTypes ? index : 0];
 }
 
-void nwMsgType::Initialize(unsigned char id, unsigned char flag, const char* name, NewFunc newFunc)
+void nwMsgType::Initialize(unsigned char id, unsigned char flag, const char* name, NewFunc newFunc, nwSender sender)
 {
     m_id = id;
     m_flag = flag;
+    m_sender = static_cast<unsigned char>(sender);
     m_pName = name;
     m_pNewFunc = newFunc;
 }

@@ -14,6 +14,7 @@ nwSocketHandle nwNetwork::s_hGameSocket = 0;
 int nwNetwork::s_lastError = 0;
 void (*nwNetwork::s_errorNotify)() = nullptr;
 void (*nwNetwork::s_networkConnEst)() = nullptr;
+void (*nwNetwork::s_pGameSocketClosing)(nwSocketHandle) = nullptr;
 bool nwNetwork::s_bInterfaceStarted = false;
 bool nwNetwork::s_bInterfaceSecure = false;
 nwLobby* nwNetwork::s_pPlatformLobby = nullptr;
@@ -49,6 +50,9 @@ cMemPool* nwNetwork::GetMemPool()
 
 void nwNetwork::DestroyGameSocket()
 {
+    if (nwSocket::GetSocket(s_hGameSocket) != nullptr && s_pGameSocketClosing != nullptr) {
+        s_pGameSocketClosing(s_hGameSocket);
+    }
     if (nwSocket* socket = nwSocket::GetSocket(s_hGameSocket)) {
         socket->Destroy();
     }

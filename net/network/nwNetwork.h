@@ -32,7 +32,7 @@ public:
     // Replaces the game socket by one of the platform's game transport on port (0xFFFF: the configured
     // port) with room for maxConnections; its handle, 0 when it cannot be made.
     static nwSocketHandle CreateGameSocket(int maxConnections, unsigned short port);
-    // Destroys the game socket when it exists.
+    // Destroys the game socket when it exists, telling s_pGameSocketClosing first.
     static void DestroyGameSocket();
     static nwSocketHandle GetGameSocket() { return s_hGameSocket; }
     // The configured game version.
@@ -80,6 +80,9 @@ public:
     // Hooks the game installs while it runs: a network error, an established connection.
     static void (*s_errorNotify)();
     static void (*s_networkConnEst)();
+    // Told of the game socket just before it is destroyed, whoever destroys it: a session running on it
+    // ends with it.
+    static void (*s_pGameSocketClosing)(nwSocketHandle socket);
     static bool s_bInterfaceStarted;
     static bool s_bInterfaceSecure;
     // The platform's lobby service: none on this console. A platform layer that has one (or a test)

@@ -597,10 +597,17 @@ void nwConnection::DispatchMessage(cInStream& reader, nwSocketHandle socket, con
     nwBlockLayout::ReadMessageHeader(reader, &id, &length);
     const int start = BytesOf(reader.GetPosition());
     const int end = start + static_cast<int>(length);
-    const bool stranger = nwSocket::GetConnection(connection) == nullptr;
+    nwConnection* peer = nwSocket::GetConnection(connection);
+    const bool stranger = peer == nullptr;
     const nwMsgType* type = nwMsgType::FromId(static_cast<int>(id));
-    if (type != nullptr && type->GetNewFunc() != nullptr &&
-        !(stranger && static_cast<int>(id) >= kFirstGameMessage && static_cast<int>(id) <= kLastGameMessage)) {
+    // The side the message came from: a socket that accepts connections hears clients, any other its server.
+    const nwSocket* receiver = peer != nullptr ? peer->GetSocket() : nwSocket::GetSocket(socket);
+    if (type != nullptr && receiver != nullptr && !type->MayArriveAt(receiver->AcceptsConnections())) {
+        if (peer != nullptr) {
+            ++peer->m_stats.refused;
+        }
+    } else if (type != nullptr && type->GetNewFunc() != nullptr &&
+               !(stranger && static_cast<int>(id) >= kFirstGameMessage && static_cast<int>(id) <= kLastGameMessage)) {
         // The payload reader never reaches past the packet, whatever the length claims.
         const int available = reader.GetSize() - start;
         const int size =

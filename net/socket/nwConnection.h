@@ -203,6 +203,8 @@ public:
         int packetsReceived;
         int bytesReceived;
         int resends;
+        // Messages refused unread: their type may not come from this peer's side of the session.
+        int refused;
     };
     const tStats& GetStats() const { return m_stats; }
     // The socket routed a packet of size bytes to this connection.

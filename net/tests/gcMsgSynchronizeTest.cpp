@@ -87,3 +87,17 @@ TEST_F(gcMsgSynchronizeTest, ACheckStepsTheReceiverByOneDraw)
     EXPECT_EQ(seed, 7u);
     EXPECT_EQ(counter, 2u) << "one draw to send, one on receipt";
 }
+
+TEST_F(gcMsgSynchronizeTest, AHostTakesNoCheckFromAClient)
+{
+    ASSERT_TRUE(m_pair.Open(kTransportLink));
+    cSetRandomSeed(7u, 0);
+    const std::vector<unsigned int> untouched = Draw(4);
+    // The client's own draw goes into the message as it is queued; the host then reads it.
+    m_pair.Connection(snowtools::SocketPair::kClient)->Send(nwConnection::kReliable, gcMsgCheckSynchronization(), 0);
+    cSetRandomSeed(7u, 0);
+    m_pair.Step(1);
+    m_pair.Step(1);
+    EXPECT_EQ(Draw(4), untouched) << "the host's sequence is that of one that heard nothing";
+    EXPECT_EQ(m_pair.Connection(snowtools::SocketPair::kHost)->GetStats().refused, 1);
+}

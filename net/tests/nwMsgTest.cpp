@@ -281,3 +281,36 @@ TEST_F(nwMsgTest, VoiceFlagsOfASenderGoToEveryoneElseAndTheOtherKindsToTheHeadse
                                    handles[1]);
     EXPECT_EQ(CountCalls("nwHeadset::AllowVoice"), 1);
 }
+
+TEST_F(nwMsgTest, AMessageFromASideThatMayNotSendItsTypeIsRefusedUnreadAndCounted)
+{
+    nwMsgType::InitializeType(42, 0, "tFromServer", &tNotedMsg::New, nwMsgType::kFromServer);
+    nwMsgType::InitializeType(43, 0, "tFromClient", &tNotedMsg::New, nwMsgType::kFromClient);
+    nwMsgType::InitializeType(44, 0, "tFromEither", &tNotedMsg::New, nwMsgType::kFromEither);
+    EXPECT_EQ(nwMsgType::FromId(42)->GetSender(), nwMsgType::kFromServer);
+    const struct
+    {
+        unsigned int id;
+        bool host; // received by a host (a socket that accepts connections), else by a client
+        bool read;
+    } cases[] = {
+        {42, true, false}, {42, false, true}, {43, true, true}, {43, false, false}, {44, true, true}, {44, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << (c.host ? " at a host" : " at a client"));
+        nwNetwork::DestroyGameSocket();
+        nwSocket* socket = OpenSocket(2);
+        ASSERT_NE(socket, nullptr);
+        socket->SetAcceptsConnections(c.host);
+        const nwConnectionHandle peer = Connected(socket, 20001);
+        tNotedMsg::s_reads.clear();
+        unsigned char bytes[64] = {};
+        cOutStream out(bytes, sizeof(bytes));
+        tPeer::WriteMessage(out, c.id, {5});
+        // The next message of the block is read whatever became of the first.
+        tPeer::WriteMessage(out, 44, {6});
+        nwConnection::DispatchMessages(bytes, out.GetByteSize(), nwNetwork::GetGameSocket(), nwAddress(), peer);
+        EXPECT_EQ(tNotedMsg::s_reads, c.read ? (std::vector<int>{5, 6}) : (std::vector<int>{6}));
+        EXPECT_EQ(nwSocket::GetConnection(peer)->GetStats().refused, c.read ? 0 : 1);
+    }
+}

@@ -351,6 +351,20 @@ TEST(gcGameTypes, TheGameMessageTypesAreRegisteredAndTheFirstRegistrationWins)
     for (int id : {6, 7, 8, 17, 23}) {
         EXPECT_EQ(nwMsgType::FromId(id)->GetFlag(), 1u) << id;
     }
+    // Who may send each: the host alone names maps, regions, cinematics, movies, the seed and every state of
+    // the game, its maps, regions and players; a client alone asks for a player and acknowledges player state.
+    for (int i = 0; i < gcGameTypes::kNumMessageTypes; ++i) {
+        const gcGameMessageRow& row = gcGameTypes::GetMessageRows()[i];
+        EXPECT_EQ(nwMsgType::FromId(row.id)->GetSender(), row.sender) << row.className;
+    }
+    const std::set<int> fromServer = {5, 9, 11, 12, 14, 15, 16, 19, 20, 27, 29, 31, 34, 35};
+    const std::set<int> fromClient = {8, 10};
+    for (int id : ids) {
+        const nwMsgType::nwSender expected = fromServer.count(id) != 0   ? nwMsgType::kFromServer
+                                             : fromClient.count(id) != 0 ? nwMsgType::kFromClient
+                                                                         : nwMsgType::kFromEither;
+        EXPECT_EQ(nwMsgType::FromId(id)->GetSender(), expected) << id;
+    }
     nwMsgType* again = nwMsgType::InitializeType(10, 1, "Other", nullptr);
     ASSERT_NE(again, nullptr);
     EXPECT_STREQ(again->GetName(), "gcMsgRequestPlayerId");

@@ -29,6 +29,7 @@
 #include "net/gcNetGame.h"
 #include "net/network/nwNetwork.h"
 #include "net/services/nwLobby.h"
+#include "net/socket/nwBlockLayout.h"
 #include "net/socket/nwSocket.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/os/OSControl.h"
@@ -1471,6 +1472,29 @@ protected:
         return gcMsgLoadRegions(regions, multi);
     }
 
+    // One reliable block from the server holding msgs, dispatched as its connection dispatches a block.
+    void Arrive(std::initializer_list<const nwMsg*> msgs) const
+    {
+        unsigned char bytes[1024] = {};
+        cOutStream out(bytes, sizeof(bytes));
+        for (const nwMsg* msg : msgs) {
+            const std::vector<unsigned char> payload = snowtools::MessagePayload(*msg, m_server);
+            out.SetPosition(out.GetByteSize() * 8);
+            nwBlockLayout::WriteMessageHeader(out, msg->GetTypeId(), static_cast<unsigned int>(payload.size()));
+            out.WriteRaw(static_cast<int>(payload.size()), payload.data());
+        }
+        nwConnection::DispatchMessages(bytes, out.GetByteSize(), nwNetwork::GetGameSocket(), nwAddress(), m_server);
+    }
+    // Frames of the map's region handling until no request is pending or kept.
+    void RunRequests()
+    {
+        for (int frame = 0; frame < 20 && (m_map->GetRegionRequestCount() != 0 || m_map->HasHeldRegionRequest());
+             ++frame) {
+            m_map->HandleSingleRegionLoading();
+            m_map->HandleMultiRegionLoading(false, true);
+        }
+    }
+
     tFrameLobby m_lobby;
     void (*m_savedHook)() = nullptr;
     nwConnectionHandle m_server = 0;
@@ -1563,6 +1587,60 @@ TEST_F(gcRegionLoopTest, ALoadRegionsMessageIsTakenOnlyFromTheServer)
         EXPECT_EQ(Slots(), c.loads ? std::make_pair(3u, 4u) : std::make_pair(1u, 2u));
         m_map->UnloadAllRegions();
     }
+}
+
+// Region messages that find a request of the client's pending wait for it: the receipts run no loading frames,
+// so a later block is never heard inside them, the messages are handled in the order they were sent, and the
+// last one names what the client holds in the end.
+TEST_F(gcRegionLoopTest, RegionMessagesThatFindALoadPendingWaitForItInTheirOrder)
+{
+    static std::vector<std::pair<unsigned int, unsigned int>> s_heard;
+    s_heard.clear();
+    gcMapHandshake::Install(true);
+    gcMsgLoadRegions::s_pReceived = [](const gcMsgLoadRegions& msg, nwConnectionHandle from) {
+        s_heard.emplace_back(msg.m_regions[0].m_low, msg.m_regions[1].m_low);
+        gcMapHandshake::OnLoadRegions(msg, from);
+    };
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(3, 4));
+    const gcMsgLoadRegions first = Regions(2, 4, false);
+    const gcMsgLoadRegions second = Regions(3, 5, false);
+    const gcMsgLoadRegions later = Regions(5, 1, false);
+    // The later block arrives with the next network update, wherever that runs.
+    DeliverInTheLoop([&] { Arrive({&later}); });
+    Arrive({&first, &second});
+    EXPECT_FALSE(m_bDelivered) << "a network update ran inside the receipts";
+    if (!m_bDelivered) {
+        m_bDelivered = true;
+        Arrive({&later});
+    }
+    EXPECT_EQ(s_heard, (std::vector<std::pair<unsigned int, unsigned int>>{{2, 4}, {3, 5}, {5, 1}}));
+    RunRequests();
+    EXPECT_EQ(Slots(), std::make_pair(5u, 1u));
+    EXPECT_EQ(m_map->GetRegionRequestCount(), 0);
+    gcMapHandshake::Install(false);
+}
+
+// The server's region message heard with its ready report, while the client's map still starts, is kept for the
+// map's frames: nothing would send it again.
+TEST_F(gcRegionLoopTest, ARegionMessageHeardWhileTheMapStartsIsCarriedOut)
+{
+    gcMapHandshake::Install(true);
+    Loaded(1, 2);
+    m_map->SetStateFlags(gcMap::kWaitingForPeers);
+    gcMsgLoadedState ready;
+    ready.m_map = m_map->GetGUID();
+    ready.m_nLoadTag = m_map->GetLoadTag();
+    ready.m_regions[0] = Guid(1);
+    ready.m_regions[1] = Guid(2);
+    ready.m_bRunning = true;
+    const gcMsgLoadRegions next = Regions(3, 4, false);
+    Arrive({&ready, &next});
+    EXPECT_TRUE(gcNetGame::IsServerReady());
+    m_map->SetStateFlags(gcMap::kRunning);
+    RunRequests();
+    EXPECT_EQ(Slots(), std::make_pair(3u, 4u));
+    gcMapHandshake::Install(false);
 }
 
 // A load-map heard in the loop closes every dialog, the loop's own among them, and a spawned instance of it is

@@ -26,9 +26,11 @@
 #include "net/gcMsgLoadRegions.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcMsgPlayCinematic.h"
+#include "net/gcMsgPlayMovie.h"
 #include "net/gcNetGame.h"
 #include "net/socket/nwSocket.h"
 #include "platform/flash/NANDControl.h"
+#include "platform/movie/THPControl.h"
 #include "platform/os/StandInRecord.h"
 #include "tools/testsupport/NetTestSupport.h"
 #include "tools/testsupport/TempFolder.h"
@@ -1232,7 +1234,9 @@ protected:
         gcNetGame::s_nMaxConnections = 1;
         s_streamedStarts.clear();
         s_hookedReceipt = gcMsgPlayCinematic::s_pReceived;
+        s_cinematicReceipts.clear();
         gcMsgPlayCinematic::s_pReceived = [](const gcMsgPlayCinematic& msg, nwConnectionHandle from) {
+            s_cinematicReceipts.push_back(gcNetGame::IsClient() ? Pair::kClient : Pair::kHost);
             if (msg.m_nPhase == 1 && msg.m_bStreamed) {
                 s_streamedStarts.push_back(msg.m_streamedCinematic);
             }
@@ -1288,6 +1292,8 @@ protected:
     static inline void (*s_hookedReceipt)(const gcMsgPlayCinematic&, nwConnectionHandle) = nullptr;
     // The streamed starts the client's receipts took, in order.
     static inline std::vector<cGUID> s_streamedStarts;
+    // The side whose receipt took each play-cinematic message.
+    static inline std::vector<Pair::Side> s_cinematicReceipts;
 };
 
 // The host's player skips a full-screen package the client still plays: the client's own end reports to a server
@@ -1352,5 +1358,66 @@ TEST_F(StreamedCinematicPeersTest, AClientEndingAFullScreenPackageAfterItsHostSt
     EXPECT_EQ(s_streamedStarts, (std::vector<cGUID>{kA, kB}));
     Play(Pair::kClient);
     EXPECT_FALSE(gcNetGame::IsServerReady()) << "B is full-screen too";
+    Current()->GetInstance()->Stop(true);
+}
+
+// Only a server names the cinematics and movies its peers play: a client's play-cinematic (streamed, plain, or one
+// naming no package, which would cancel the host's own) and play-movie messages reach no receipt on the host, which
+// queues, cancels, plays and opens nothing; the host's own still reaches its client.
+TEST_F(StreamedCinematicPeersTest, AHostPlaysNoCinematicOrMovieAClientNames)
+{
+    static std::vector<Pair::Side> s_movieReceipts;
+    s_movieReceipts.clear();
+    static void (*s_movieReceipt)(const gcMsgPlayMovie&, nwConnectionHandle) = nullptr;
+    s_movieReceipt = gcMsgPlayMovie::s_pReceived;
+    gcMsgPlayMovie::s_pReceived = [](const gcMsgPlayMovie& msg, nwConnectionHandle from) {
+        s_movieReceipts.push_back(gcNetGame::IsClient() ? Pair::kClient : Pair::kHost);
+        s_movieReceipt(msg, from);
+    };
+    platform::movie::Reset();
+    Entry(kA, false);
+    Entry(kB, false);
+    Play(Pair::kHost);
+    Queue(kB);
+    ASSERT_TRUE(AdvanceUntilPlaying(kB));
+    const unsigned int queue = m_map->GetStateFlags() & kQueueBits;
+
+    Play(Pair::kClient);
+    gcMsgPlayCinematic starting;
+    starting.m_nPhase = 0;
+    gcMsgPlayCinematic streamed;
+    streamed.m_streamedCinematic = kA;
+    streamed.m_bStreamed = true;
+    gcMsgPlayCinematic unknown;
+    unknown.m_streamedCinematic = kD;
+    unknown.m_bStreamed = true;
+    gcMsgPlayCinematic plain;
+    plain.m_cinematic = Current()->GetHandle();
+    cName movie;
+    movie.SetText("Intro");
+    for (const nwMsg* msg : std::initializer_list<const nwMsg*>{&starting, &streamed, &unknown, &plain}) {
+        gcNetGame::SendToServer(nwConnection::kReliable, *msg, 0);
+    }
+    for (bool skippable : {true, false}) {
+        gcNetGame::SendToServer(nwConnection::kReliable, gcMsgPlayMovie(movie, skippable), 0);
+    }
+    Deliver();
+    EXPECT_TRUE(s_cinematicReceipts.empty());
+    EXPECT_TRUE(s_movieReceipts.empty());
+    EXPECT_EQ(platform::movie::CountCalls("THPSimpleOpen"), 0);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_TRUE(IsCurrent(kB));
+    EXPECT_EQ(m_map->GetStateFlags() & kQueueBits, queue);
+    EXPECT_EQ(Other(), nullptr);
+    Play(Pair::kHost);
+    EXPECT_EQ(m_pair.Connection(Pair::kHost)->GetStats().refused, 6);
+
+    // The host's own messages reach its client's receipts.
+    gcNetGame::SendToAll(nwConnection::kReliable, starting, 0, 0);
+    gcNetGame::SendToAll(nwConnection::kReliable, gcMsgPlayMovie(movie, true), 0, 0);
+    Deliver();
+    EXPECT_EQ(s_cinematicReceipts, std::vector<Pair::Side>{Pair::kClient});
+    EXPECT_EQ(s_movieReceipts, std::vector<Pair::Side>{Pair::kClient});
+    gcMsgPlayMovie::s_pReceived = s_movieReceipt;
     Current()->GetInstance()->Stop(true);
 }

@@ -128,6 +128,14 @@ void gcPlayer::HandleClientAssignment()
         }
     }
 
+    // The old entity's scripts (deselected, destroyed, selected) may have stopped the session or changed its
+    // mode, freeing the connection, or ended the map: both are found again, and the assignment waits.
+    connection = LiveConnection(m_connection);
+    map = gcMap::Get();
+    if (connection == nullptr || map == nullptr || !map->HasFlags(cObject::kFlagLoaded)) {
+        return;
+    }
+
     const int connectionSlot = static_cast<int>(m_connection & 0xFFu);
     gcGame* game = gcGame::s_pGame;
     gcReplicationVisitor reset(gcReplicationVisitor::kModeResetSlot);
@@ -168,7 +176,9 @@ void gcPlayer::HandleClientAssignment()
         assign.m_nSlot = GetIndex();
         assign.m_entity = cHandle(entity);
         std::memcpy(assign.m_name, m_name, sizeof(assign.m_name));
-        connection->Send(nwConnection::kReliable, assign, 0x1);
+        if (nwConnection* client = LiveConnection(m_connection)) {
+            client->Send(nwConnection::kReliable, assign, 0x1);
+        }
         NetReplicateAll(true);
         if (game != nullptr) {
             RunEvent(game->GetEvent(gcGame::kEventPlayerJoined), slot, m_fJoinParam);
@@ -355,7 +365,10 @@ bool gcPlayer::OnRequestPlayerId(const gcMsgRequestPlayerId& msg, nwConnectionHa
         return false;
     }
     if (!AssignClientPlayerId(from, msg.m_nControllerId, msg.m_name, msg.m_fJoinParam)) {
-        if (nwConnection* connection = LiveConnection(from)) {
+        // A full host turns away a console that has no player here; one that plays already keeps its
+        // connection, and its players, and only this request is dropped.
+        nwConnection* connection = LiveConnection(from);
+        if (connection != nullptr && GetPlayerForConnection(from) == nullptr) {
             connection->Close();
         }
         return false;

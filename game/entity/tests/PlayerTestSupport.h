@@ -44,6 +44,22 @@ public:
     explicit tPlController(cBase* owner) : gcEntityController(owner) {}
     void AssignCopy(const cBase*) override {}
     void Move(cTimeValue) override {}
+    // gcEntityController: what a test runs when the controller is deselected or its entity deactivated.
+    void OnDeselected() override
+    {
+        gcEntityController::OnDeselected();
+        if (s_onLeave) {
+            s_onLeave();
+        }
+    }
+    void OnDeactivated() override
+    {
+        gcEntityController::OnDeactivated();
+        if (s_onLeave) {
+            s_onLeave();
+        }
+    }
+    static inline std::function<void()> s_onLeave;
 };
 
 class tPlControllerTemplate : public gcEntityControllerTemplate

@@ -318,6 +318,58 @@ TEST_F(gcPlayerNetworkTest, RequestsForAnotherMapAreIgnoredAndAFullHostClosesThe
     EXPECT_FALSE(Connection(kConnA)->IsConnected());
 }
 
+TEST_F(gcPlayerNetworkTest, AFullHostDropsASecondRequestOfAClientThatPlaysAndKeepsItsConnection)
+{
+    Host();
+    SpawnOnJoin();
+    ASSERT_TRUE(Request(kConnA, 1, "First", 0.0f, 7));
+    gcPlayer::UpdateAll(1);
+    gcPlayer* first = gcPlayer::GetPlayerForConnection(kConnA);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetEntity().Get(), nullptr);
+    for (int i = 0; i < gcPlayer::kMaxPlayers; ++i) {
+        if (gcPlayer::Get(i) != first) {
+            gcPlayer::Get(i)->SetControllerId(0);
+        }
+    }
+    // The console's second pad asks: no slot is free, and only the request goes.
+    EXPECT_FALSE(Request(kConnA, 2, "Second", 0.0f, 7));
+    EXPECT_TRUE(Connection(kConnA)->IsConnected());
+    EXPECT_EQ(gcPlayer::GetPlayerForConnection(kConnA), first);
+    EXPECT_NE(first->GetEntity().Get(), nullptr);
+    // A console that holds no slot is still turned away.
+    EXPECT_FALSE(Request(kConnB, 1, "Third", 0.0f, 7));
+    EXPECT_FALSE(Connection(kConnB)->IsConnected());
+}
+
+TEST_F(gcPlayerNetworkTest, AnAssignmentWhoseEarlierEntitysScriptStopsTheSessionSendsNothing)
+{
+    Host();
+    gcEntity* placed = Place();
+    placed->Activate(true);
+    placed->HandleActivation();
+    placed->SetPrimaryController(0, true);
+    placed->ApplyPrimaryControllerChange();
+    gcPlayer::Get(0)->SetEntity(cHandleT<gcEntity>(placed));
+    SpawnOnJoin();
+    ASSERT_TRUE(gcPlayer::AssignClientPlayerId(kConnA, 1, "Again", 0.0f));
+    size_t sentBeforeStop = 0;
+    int stops = 0;
+    tPlController::s_onLeave = [&] {
+        // The slot's earlier entity is put back at rest: its script stops the network.
+        if (stops++ == 0) {
+            sentBeforeStop = m_sent.size();
+            gcNetGame::Stop();
+        }
+    };
+    gcPlayer::UpdateAll(1);
+    tPlController::s_onLeave = nullptr;
+    ASSERT_EQ(stops, 1);
+    EXPECT_EQ(nwNetwork::GetGameSocket(), 0u);
+    EXPECT_EQ(m_sent.size(), sentBeforeStop) << "sent on a connection the stop freed";
+    EXPECT_TRUE(m_log.empty()) << "join scripts ran for a client that is gone";
+}
+
 TEST_F(gcPlayerNetworkTest, HandleClientAssignmentWaitsForTheMapAndTheConnection)
 {
     Host();

@@ -1,6 +1,8 @@
 // The entity messages between peers: wire forms, spawning under a shared key, destroys the host passes on,
 // moves applied by the controlling peer, attachments, and who may send each.
 
+#include "core/memory/cMemPool.h"
+#include "core/objects/cManager.h"
 #include "core/objects/cObjectKey.h"
 #include "game/core/gcEntityMessages.h"
 #include "game/core/gcMap.h"
@@ -459,4 +461,43 @@ TEST_F(gcEntityMessagesTest, SendMessageRoundTripsItsFieldsAndTheHostPassesItToT
     s_toOne.clear();
     EXPECT_TRUE(gcEntityMessages::OnSendMessage(got, m_second));
     EXPECT_TRUE(s_toOne.empty());
+}
+
+TEST_F(gcEntityMessagesTest, AStateWhoseKeyAnotherObjectHoldsMakesNoSecondObject)
+{
+    Host();
+    gcEntity* owned = gcEntityMessages::OnSpawn(Spawn(0x7200u), m_second);
+    ASSERT_NE(owned, nullptr);
+    const std::vector<unsigned char> payload =
+        snowtools::MessagePayload(gcMsgUpdateEntityState(owned->GetHandle(), true), m_first);
+    gcEntityTemplate::FreeDynamicInstance(owned);
+    gcEntity::RemoveAllInactive();
+    const int before = EntityActionScene::CountDynamic();
+
+    // A template holds the key: the look-up finds no entity, and nothing is made beside the template.
+    cDynamicMemPool pool("KeyHolder", 0x4000, 0);
+    auto* holder = new (&pool) gcEntityTemplate(nullptr);
+    holder->SetGUID(cGUID(0x7200u, 0));
+    holder->AddFlags(cObject::kFlagLoaded);
+    ASSERT_TRUE(cManager::Add(holder));
+    for (const bool client : {false, true}) {
+        SCOPED_TRACE(client ? "at a client" : "at the host");
+        client ? Client() : Host();
+        const nwConnectionHandle from = client ? m_first : m_second;
+        for (int i = 0; i < 3; ++i) {
+            Receive<gcMsgUpdateEntityState>(payload, from);
+        }
+        EXPECT_EQ(EntityActionScene::CountDynamic(), before);
+        EXPECT_EQ(cManager::Find(cObjectKey(0x7200u)), holder);
+    }
+    cManager::Remove(holder);
+    delete holder;
+
+    // A key nothing holds: the first state makes the entity, the others find it.
+    Client();
+    for (int i = 0; i < 3; ++i) {
+        Receive<gcMsgUpdateEntityState>(payload, m_first);
+    }
+    EXPECT_EQ(EntityActionScene::CountDynamic(), before + 1);
+    EXPECT_NE(gcEntityMessages::Find(0x7200u), nullptr);
 }

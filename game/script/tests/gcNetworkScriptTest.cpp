@@ -1,4 +1,5 @@
 #include "core/system/cRand.h"
+#include "game/core/gcRenderLoop.h"
 #include "game/script/network/gcDoNetworkOp.h"
 #include "game/script/network/gcValNetworkState.h"
 #include "game/script/tests/ExpressionTestSupport.h"
@@ -7,6 +8,8 @@
 #include "net/messages/nwMsg.h"
 #include "net/messages/nwMsgType.h"
 #include "net/network/nwNetwork.h"
+#include "platform/net/NET.h"
+#include "platform/net/NetControl.h"
 #include "platform/os/StandInRecord.h"
 #include "tools/testsupport/NetTestSupport.h"
 #include "tools/testsupport/NetworkScriptWriter.h"
@@ -222,4 +225,41 @@ TEST_F(gcNetworkScriptTest, StateOfAHostAndAClient)
     const float latency = server->GetLatency();
     EXPECT_EQ(State(24), static_cast<float>(static_cast<int>(latency * 600.0f)) * cTimeValue::SECONDS_PER_TICK);
     EXPECT_EQ(State(25), server->GetQuality());
+}
+
+TEST_F(gcNetworkScriptTest, AModeChangeUnderARunningSessionEndsItAsALostServerDoes)
+{
+    static std::vector<nwConnectionHandle> s_lost;
+    s_lost.clear();
+    gcNetGame::s_hooks.connectionError = [](nwConnectionHandle connection, nwConnection::nwConnectionError error) {
+        EXPECT_EQ(error, nwConnection::kErrorClosed);
+        s_lost.push_back(connection);
+    };
+    platform::net::SetGameTransport(NET_KIND_LINK);
+    nwAddress server;
+    server.m_words[0] = 0x7F000001u;
+    server.m_words[1] = 20999;
+    ASSERT_TRUE(gcNetGame::StartClient(false, server, ""));
+    const nwConnectionHandle connection = gcNetGame::s_hClientConnection;
+    EXPECT_FALSE(gcMapServerReadyExitCheck().ExitRenderLoop()) << "a client waits for its server";
+
+    // The script's mode change takes the socket: the session has ended, and the map start waits for no server.
+    EXPECT_EQ(Op(10), 0.0f);
+    EXPECT_EQ(nwNetwork::GetGameSocket(), 0u);
+    EXPECT_EQ(gcNetGame::s_nFlags & (gcNetGame::kFlagActive | gcNetGame::kFlagClient), 0u);
+    EXPECT_FALSE(gcNetGame::IsClient());
+    EXPECT_TRUE(gcMapServerReadyExitCheck().ExitRenderLoop());
+    // The loss is told once, at the next network update, outside the script that caused it.
+    EXPECT_TRUE(s_lost.empty());
+    gcNetGame::Update(1);
+    gcNetGame::Update(1);
+    EXPECT_EQ(s_lost, std::vector<nwConnectionHandle>{connection});
+
+    // The session's own stop tells nothing.
+    ASSERT_TRUE(gcNetGame::StartClient(false, server, ""));
+    EXPECT_EQ(Op(0), 0.0f);
+    gcNetGame::Update(1);
+    EXPECT_EQ(s_lost.size(), 1u);
+    gcNetGame::s_hooks = gcNetGame::tHooks();
+    platform::net::SetGameTransport(0);
 }

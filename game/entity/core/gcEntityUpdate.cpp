@@ -485,7 +485,8 @@ void gcEntity::Destroy(cTimeValue fade)
 {
     // Destroying again only cuts short a fade-out still running. Once it has ended the duration is
     // still set, and a second pass would deliver the destruction to the scripts again and relist it.
-    if ((m_nFlags & kFlagDestroyed) != 0 && (m_fadeDuration == 0 || (m_nFlags & kFlagFadingOut) == 0)) {
+    const bool again = (m_nFlags & kFlagDestroyed) != 0;
+    if (again && (m_fadeDuration == 0 || (m_nFlags & kFlagFadingOut) == 0)) {
         return;
     }
     // A negative time (a script's computed delay) would start no fade and skip the deactivation
@@ -495,9 +496,14 @@ void gcEntity::Destroy(cTimeValue fade)
     }
     m_nFlags |= kFlagDestroyed;
     FadeOut(fade, false);
-    gcEventParams params;
-    params.pObject[0] = this;
-    Send(true, kStateMachinesFirstThenSecond, gcStateMessages::kDestroyed, params, gcEventStackData());
+    // The scripts hear of a destruction once. A handler that destroys this entity or a relative
+    // again while the fade runs (its own, or its parent's from a child's handler) comes back here:
+    // that pass only shortens the fade and reaches the children.
+    if (!again) {
+        gcEventParams params;
+        params.pObject[0] = this;
+        Send(true, kStateMachinesFirstThenSecond, gcStateMessages::kDestroyed, params, gcEventStackData());
+    }
     List();
     gcEntity* children[kMaxChildren];
     const int n = CollectChildren(children);

@@ -400,8 +400,12 @@ void gcEntity::HandleActivation()
         if (gcEntityController* controller = GetPrimaryController()) {
             controller->OnActivated();
         }
-        const mVec3 at = GetLocalToWorld().origin;
-        QueryTriggers(at, at, 1, nullptr);
+        // A handler of the activation that switched the entity off again cut it short: the entity
+        // does not enter the triggers around it (its deactivation already ran).
+        if (IsActive()) {
+            const mVec3 at = GetLocalToWorld().origin;
+            QueryTriggers(at, at, 1, nullptr);
+        }
     }
     gcEntity* children[kMaxChildren];
     const int n = CollectChildren(children);

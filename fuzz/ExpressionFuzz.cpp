@@ -453,7 +453,8 @@ bool ReadsValueDialog(int32_t typeId)
 }
 
 // Evaluations an object may need at worst: each object counts once, a call 100 times (its callee is out
-// of the visit's sight), all of it times 10000 under every while.
+// of the visit's sight), all of it times 10000 under every while. The engine ends every run within its own
+// work cap (gcEvent::kMaxWork); this lower budget only keeps each input quick to run.
 constexpr double kWorkBudget = 200000.0;
 
 double Passes(const cBase* holder)

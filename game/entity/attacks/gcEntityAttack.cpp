@@ -268,11 +268,12 @@ void gcEntityAttackState::QueryCollisions(gcEntity* attacker, cTimeValue t)
                 surface->OnTouchedAttack.Run(params, data);
             }
         }
-        if (m_pCurrentAttack != nullptr) {
+        if (m_pCurrentAttack == attack) {
             attack->m_onHit.Run(params, data);
         }
-        // A script that ended the attack ends the query.
-        if (m_pCurrentAttack == nullptr) {
+        // A script that ended the attack, or started another in its place, ends the query: the
+        // slots are the new attack's now.
+        if (m_pCurrentAttack != attack) {
             return;
         }
     }

@@ -72,6 +72,8 @@ public:
         kFlagStateReplicated = 0x20000,
         kFlagNoOwnershipHandBack = 0x40000,
         kFlagFinalUpdateOwed = 0x80000,
+        // Destroyed while the active-entity table was full: the removal pass finds it in the ring.
+        kFlagRemovalPending = 0x100000,
     };
 
     // Which state machines of the entity's primary controller receive a message.
@@ -486,8 +488,15 @@ private:
     void UnlinkFromRing();
     // The removal pass.
     static void RemoveInactive();
+    // The removal pass's work on an inactive entity out of the table: its geometry, parent model,
+    // sounds and triggers let go; a destroyed dynamic one without parent is released (deleted).
+    void LeavePlay();
+    // The removal pass's walk of the ring for destroyed entities the full table could not hold.
+    static void RemovePending();
     // Removal passes under way, one inside the other (a detach or a trigger of one runs script).
     static int s_nRemovalPasses;
+    // Whether some entity may carry kFlagRemovalPending.
+    static bool s_bRemovalPending;
 
     cHandle m_hTemplate;
     cHandleT<eGeomTemplate> m_geomTemplateOverride;

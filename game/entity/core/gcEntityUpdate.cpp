@@ -50,6 +50,7 @@ bool IsPhysicsDriven(const gcEntityController* controller)
 
 bool gcEntity::s_bInUpdateAll = false;
 int gcEntity::s_nRemovalPasses = 0;
+bool gcEntity::s_bRemovalPending = false;
 
 void gcEntity::List()
 {
@@ -399,8 +400,12 @@ void gcEntity::HandleActivation()
         if (gcEntityController* controller = GetPrimaryController()) {
             controller->OnActivated();
         }
-        const mVec3 at = GetLocalToWorld().origin;
-        QueryTriggers(at, at, 1, nullptr);
+        // A handler of the activation that switched the entity off again cut it short: the entity
+        // does not enter the triggers around it (its deactivation already ran).
+        if (IsActive()) {
+            const mVec3 at = GetLocalToWorld().origin;
+            QueryTriggers(at, at, 1, nullptr);
+        }
     }
     gcEntity* children[kMaxChildren];
     const int n = CollectChildren(children);
@@ -485,7 +490,8 @@ void gcEntity::Destroy(cTimeValue fade)
 {
     // Destroying again only cuts short a fade-out still running. Once it has ended the duration is
     // still set, and a second pass would deliver the destruction to the scripts again and relist it.
-    if ((m_nFlags & kFlagDestroyed) != 0 && (m_fadeDuration == 0 || (m_nFlags & kFlagFadingOut) == 0)) {
+    const bool again = (m_nFlags & kFlagDestroyed) != 0;
+    if (again && (m_fadeDuration == 0 || (m_nFlags & kFlagFadingOut) == 0)) {
         return;
     }
     // A negative time (a script's computed delay) would start no fade and skip the deactivation
@@ -495,10 +501,24 @@ void gcEntity::Destroy(cTimeValue fade)
     }
     m_nFlags |= kFlagDestroyed;
     FadeOut(fade, false);
-    gcEventParams params;
-    params.pObject[0] = this;
-    Send(true, kStateMachinesFirstThenSecond, gcStateMessages::kDestroyed, params, gcEventStackData());
+    // The scripts hear of a destruction once. A handler that destroys this entity or a relative
+    // again while the fade runs (its own, or its parent's from a child's handler) comes back here:
+    // that pass only shortens the fade and reaches the children.
+    if (!again) {
+        gcEventParams params;
+        params.pObject[0] = this;
+        Send(true, kStateMachinesFirstThenSecond, gcStateMessages::kDestroyed, params, gcEventStackData());
+    }
     List();
+    if ((m_nFlags & kFlagListed) == 0) {
+        // The table is full: no pass would end a fade, nor find the entity there to release it. It
+        // goes at once, and the removal pass looks for it in the ring.
+        m_nFlags |= kFlagRemovalPending;
+        s_bRemovalPending = true;
+        if (m_fadeDuration != 0) {
+            FadeOut(0, false);
+        }
+    }
     gcEntity* children[kMaxChildren];
     const int n = CollectChildren(children);
     for (int i = 0; i < n; ++i) {
@@ -545,28 +565,83 @@ void gcEntity::RemoveInactive()
         }
         s_pActiveEntities[s_nActiveEntities] = nullptr;
         e->m_nFlags &= ~kFlagListed;
-        e->m_model.SetGeomFlagsOnOff(0, eGeom::kGeomActive | eGeom::kGeomCollidable);
-        if (e->m_pParent != nullptr) {
-            e->m_model.Detach();
-        }
-        for (int s = 0; s < e->m_sounds.GetSize(); ++s) {
-            if (e->m_sounds[s] != nullptr) {
-                e->m_sounds[s]->SetSoundFlagsOnOff(0, eSound::kFlagOn);
-            }
-        }
-        const mVec3 at = e->GetLocalToWorld().origin;
-        e->QueryTriggers(at, at, 2, nullptr);
-        if ((e->m_nFlags & (kFlagDestroyed | kFlagDynamic)) == (kFlagDestroyed | kFlagDynamic) &&
-            e->m_pParent == nullptr) {
-            if ((gcNetGame::s_nFlags & gcNetGame::kFlagBufferedSends) == 0 &&
-                (e->m_nFlags & kFlagOwnerControlled) != 0 && e->IsLocallyControlled() &&
-                (e->m_nFlags & kFlagNoOwnershipHandBack) == 0) {
-                e->SendDestroyMessage();
-            }
-            gcEntityTemplate::FreeDynamicInstance(e);
-        }
+        e->LeavePlay();
+    }
+    if (release && s_bRemovalPending) {
+        RemovePending();
     }
     --s_nRemovalPasses;
+}
+
+void gcEntity::LeavePlay()
+{
+    m_model.SetGeomFlagsOnOff(0, eGeom::kGeomActive | eGeom::kGeomCollidable);
+    if (m_pParent != nullptr) {
+        m_model.Detach();
+    }
+    for (int s = 0; s < m_sounds.GetSize(); ++s) {
+        if (m_sounds[s] != nullptr) {
+            m_sounds[s]->SetSoundFlagsOnOff(0, eSound::kFlagOn);
+        }
+    }
+    const mVec3 at = GetLocalToWorld().origin;
+    QueryTriggers(at, at, 2, nullptr);
+    if ((m_nFlags & (kFlagDestroyed | kFlagDynamic)) == (kFlagDestroyed | kFlagDynamic) && m_pParent == nullptr) {
+        if ((gcNetGame::s_nFlags & gcNetGame::kFlagBufferedSends) == 0 && (m_nFlags & kFlagOwnerControlled) != 0 &&
+            IsLocallyControlled() && (m_nFlags & kFlagNoOwnershipHandBack) == 0) {
+            SendDestroyMessage();
+        }
+        gcEntityTemplate::FreeDynamicInstance(this);
+    }
+}
+
+void gcEntity::RemovePending()
+{
+    // Detaches and triggers run script, which may change the ring or destroy more while the table is
+    // still full: each entity found is unmarked first and the walk starts again from the ring's first.
+    // A pass takes at most as many as the ring held when it began; what scripts mark beyond that
+    // waits for the next pass.
+    int budget = 0;
+    if (const gcEntity* first = s_pFirstEntity) {
+        const gcEntity* e = first;
+        do {
+            ++budget;
+            e = e->m_pNextEntity;
+        } while (e != first && e != nullptr);
+    }
+    s_bRemovalPending = false;
+    for (;;) {
+        if (budget-- == 0) {
+            s_bRemovalPending = true;
+            return;
+        }
+        gcEntity* found = nullptr;
+        if (gcEntity* first = s_pFirstEntity) {
+            gcEntity* e = first;
+            do {
+                if ((e->m_nFlags & kFlagRemovalPending) != 0) {
+                    found = e;
+                    break;
+                }
+                e = e->m_pNextEntity;
+            } while (e != first && e != nullptr);
+        }
+        if (found == nullptr) {
+            return;
+        }
+        found->m_nFlags &= ~kFlagRemovalPending;
+        // One that found its way into the table since is the table walk's.
+        if (found->IsActive() || (found->m_nFlags & kFlagListed) != 0) {
+            continue;
+        }
+        if ((found->m_nFlags & kFlagDestroyed) != 0) {
+            found->Detach(true, false);
+            if (found->IsActive() || (found->m_nFlags & kFlagListed) != 0) {
+                continue;
+            }
+        }
+        found->LeavePlay();
+    }
 }
 
 void gcEntity::RemoveAllInactive()

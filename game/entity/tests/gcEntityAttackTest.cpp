@@ -480,19 +480,32 @@ TEST_F(gcEntityAttackTest, GeometryWithoutAnOwnerCountsAsHitUntilFourVictimsFill
     loose->GetModel().SetOwner(loose);
 }
 
-TEST_F(gcEntityAttackTest, AnAttackEndedByItsHitStopsTheRemainingSpheres)
+TEST_F(gcEntityAttackTest, AnAttackEndedOrReplacedByItsHitStopsTheRemainingSpheres)
 {
     gcEntity* first = MakeEntity(mVec3(0.0f, 5.0f, 0.0f));
     MakeEntity(mVec3(5.0f, 0.0f, 0.0f));
     gcEntityAttack* attack = MakeAttack(2);
+    gcEntityAttack* next = MakeAttack(2);
     gcEntityAttackState state;
-    attack->m_onHit.GetStatements().Append(
-        new (&m_pool) tAttackRun(&attack->m_onHit, [&state] { state.m_pCurrentAttack = nullptr; }));
-    state.m_pCurrentAttack = attack;
-    state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
-    state.m_nodePositions[1].Set(10.0f, 0.0f, 0.0f);
-    state.QueryCollisions(m_attacker, 50);
-    EXPECT_EQ(Victims(), std::vector<const cBase*>{first});
+    const gcEntityAttack* after = nullptr;
+    attack->m_onHit.GetStatements().Append(new (&m_pool) tAttackRun(&attack->m_onHit, [&state, &after] {
+        // As a script that ends the attack or starts another does.
+        state.Clear();
+        state.m_pCurrentAttack = after;
+    }));
+    const gcEntityAttack* const ends[] = {nullptr, next};
+    for (const gcEntityAttack* then : ends) {
+        SCOPED_TRACE(then != nullptr ? "replaced" : "ended");
+        m_hits.clear();
+        after = then;
+        state.Clear();
+        state.m_pCurrentAttack = attack;
+        state.m_nodePositions[0].Set(0.0f, 10.0f, 0.0f);
+        state.m_nodePositions[1].Set(10.0f, 0.0f, 0.0f);
+        state.QueryCollisions(m_attacker, 50);
+        EXPECT_EQ(Victims(), std::vector<const cBase*>{first});
+        EXPECT_EQ(state.m_pHitEntities[0], nullptr) << "nothing is written into the new attack's slots";
+    }
 }
 
 TEST_F(gcEntityAttackTest, SurfaceEventsRunFirstAndHandTheirEntryToTheHit)

@@ -300,16 +300,20 @@ protected:
         return e;
     }
 
-    // Appends a handler for message to e: it records under who, returns result and leaves the
-    // handled flag as keep says.
-    void Handler(gcEntity* e, const EntryRef& message, const std::string& who, float result, bool keep)
+    // Appends a handler for message to e: it records under who, runs then, returns result and leaves
+    // the handled flag as keep says.
+    void Handler(gcEntity* e, const EntryRef& message, const std::string& who, float result, bool keep,
+                 std::function<void()> then = {})
     {
         auto* handler = new (&m_pool) gcMessageHandler(e);
         handler->message = message;
         handler->nKind = gcMessageHandler::kRunEvent;
         auto* event = new (&m_pool) gcEvent(handler);
-        event->GetStatements().Append(new (&m_pool) tRun(event, [this, who, result, keep] {
+        event->GetStatements().Append(new (&m_pool) tRun(event, [this, who, result, keep, then] {
             Hear(who);
+            if (then) {
+                then();
+            }
             gcEvent::GetCurParams()->bHandled = keep;
             return result;
         }));
@@ -487,6 +491,58 @@ TEST_F(gcEntityMessagesTest, ADestroyedEntityHearsItsDestructionOnceItsFadeHasEn
     ASSERT_TRUE(f->IsActive());
     f->Destroy(0);
     EXPECT_FALSE(f->IsActive());
+}
+
+TEST_F(gcEntityMessagesTest, HandlersThatDestroyAgainDuringTheFadeDoNotRepeatTheDestruction)
+{
+    // A turret and its attached gun, destroyed with a fade; their "destroyed" handlers destroy one of
+    // the pair again (with the fade given, or at once).
+    enum
+    {
+        kNobody,
+        kItself,
+        kTheOther
+    };
+    const struct
+    {
+        const char* what;
+        int turretHits;
+        int gunHits;
+        int again;
+    } cases[] = {
+        {"the turret itself", kItself, kNobody, 60},         {"the gun its parent", kNobody, kTheOther, 60},
+        {"each the other", kTheOther, kTheOther, 60},        {"each itself", kItself, kItself, 30},
+        {"each the other at once", kTheOther, kTheOther, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_heard.clear();
+        gcEntity* turret = Entity(Template(0));
+        gcEntity* gun = Entity(Template(0));
+        gun->AttachToParent(turret, -1, false);
+        turret->Activate(true);
+        gun->Activate(true);
+        gcEntity::UpdateAll(1);
+        const auto hit = [](int whom, gcEntity* self, gcEntity* other, int fade) {
+            if (whom != kNobody) {
+                (whom == kItself ? self : other)->Destroy(fade);
+            }
+        };
+        const EntryRef destroyed = m_system->Get(gcStateMessages::kDestroyed);
+        Handler(turret, destroyed, "turret", 0.0f, true, [=] { hit(c.turretHits, turret, gun, c.again); });
+        Handler(gun, destroyed, "gun", 0.0f, true, [=] { hit(c.gunHits, gun, turret, c.again); });
+
+        turret->Destroy(60);
+        EXPECT_EQ(Who(), (std::vector<std::string>{"turret", "gun"}));
+        for (int frame = 0; frame < 10 && gcEntity::s_nActiveEntities > 0; ++frame) {
+            gcEntity::UpdateAll(10);
+        }
+        EXPECT_FALSE(turret->IsActive());
+        EXPECT_FALSE(gun->IsActive());
+        EXPECT_EQ(gun->GetParent(), nullptr);
+        EXPECT_EQ(gcEntity::s_nActiveEntities, 0) << "both faded out and left the table";
+        EXPECT_EQ(m_heard.size(), 2u);
+    }
 }
 
 TEST_F(gcEntityMessagesTest, PostedMessagesArriveInTheNextFramesDrain)

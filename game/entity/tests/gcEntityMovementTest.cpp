@@ -672,6 +672,27 @@ TEST_F(gcEntityMovementTest, ADetachedActiveChildStaysActiveAndMeetsTheTriggersW
     EXPECT_EQ(s_events, (std::vector<std::string>{"OnEnter:c@zone", "OnInside:c@zone"}));
 }
 
+TEST_F(gcEntityMovementTest, AnActivationItsOwnHandlerUndoesEntersNoTrigger)
+{
+    gcEntityTemplate* t = MakeTemplate();
+    MakeTrigger("zone", mVec3(0, 0, 0), mVec3(4, 4, 4));
+    gcEntity* e = MakeEntity("e", t, At(0, 0, 0), false);
+    s_onMessage = [](int n, gcEntity* entity, cBase*) {
+        if (n == gcStateMessages::kActivated) {
+            entity->Activate(false);
+        }
+    };
+    s_events.clear();
+    e->Activate(true);
+    EXPECT_FALSE(e->IsActive());
+    EXPECT_TRUE(s_events.empty()) << "an entity switched off again is in no trigger";
+
+    // Left alone, the activation enters the zone.
+    s_onMessage = nullptr;
+    e->Activate(true);
+    EXPECT_EQ(s_events, (std::vector<std::string>{"OnEnter:e@zone", "OnInside:e@zone"}));
+}
+
 TEST_F(gcEntityMovementTest, SnapsQueryOnlyActiveEntitiesAndStopZeroesTheVelocity)
 {
     gcEntityTemplate* t = MakeTemplate();

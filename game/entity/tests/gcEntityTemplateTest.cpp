@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -481,6 +482,83 @@ TEST_F(gcEntityTemplateTest, CreationFailsAtTheEntityLimitOrWithoutABlockAndLeav
     t->m_nInstanceBlockSize = 0x10000;
     EXPECT_EQ(Create(t), nullptr) << "no game, no pool";
     gcGame::s_pGame = &m_game;
+}
+
+TEST_F(gcEntityTemplateTest, DynamicEntitiesDestroyedWhileTheActiveTableIsFullAreStillReleased)
+{
+    gcEntityTemplate* t = MakeTemplate();
+    const unsigned int before = m_instancePool.GetAllocator()->GetUsedSize();
+    constexpr unsigned int kVisitBit = 0x200;
+    const struct
+    {
+        const char* what;
+        std::function<void(gcEntity* const (&)[3])> destroy;
+    } routes[] = {
+        {"a script's destroy with a fade",
+         [](gcEntity* const(&spawned)[3]) {
+             for (gcEntity* e : spawned) {
+                 e->Destroy(60);
+             }
+             gcEntity::UpdateAll(60);
+         }},
+        {"the map's destroy of every dynamic entity", [](gcEntity* const(&)[3]) { gcEntity::DestroyAllDynamic(); }},
+        {"a region's destroy of its pool's entities", [this](gcEntity* const(&)[3]) { gcEntity::DestroyAll(&m_pool); }},
+        {"the clean-up of entities whose template goes",
+         [t](gcEntity* const(&)[3]) {
+             t->AddFlags(kVisitBit);
+             gcEntity::CleanDynamic(kVisitBit);
+             t->ClearFlags(kVisitBit);
+         }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.what);
+        // Three spawned entities not yet active, then a full table of others that stay active.
+        gcEntity* spawned[3];
+        for (gcEntity*& e : spawned) {
+            e = Create(t);
+            ASSERT_NE(e, nullptr);
+        }
+        cDynamicMemPool fillerPool{"Fillers", 0x2000000, 0};
+        auto* filler = new (&fillerPool) gcEntityTemplate(nullptr);
+        ASSERT_TRUE(cManager::Add(filler));
+        std::vector<gcEntity*> fillers;
+        for (int i = 0; i < gcEntity::kMaxActiveEntities; ++i) {
+            auto* e = new (&fillerPool) gcEntity(nullptr);
+            e->SetTemplate(filler);
+            e->Reset(&fillerPool, false);
+            e->AddToWorld(nullptr);
+            e->Activate(true);
+            fillers.push_back(e);
+        }
+        ASSERT_EQ(gcEntity::s_nActiveEntities, gcEntity::kMaxActiveEntities);
+
+        route.destroy(spawned);
+        gcEntity::RemoveAllInactive();
+        EXPECT_EQ(gcEntity::s_nActiveEntities, gcEntity::kMaxActiveEntities) << "the others stay";
+        int dynamic = 0;
+        const gcEntity* e = gcEntity::s_pFirstEntity;
+        do {
+            dynamic += (e->GetFlags() & gcEntity::kFlagDynamic) != 0 ? 1 : 0;
+            e = e->GetNextEntity();
+        } while (e != gcEntity::s_pFirstEntity);
+        EXPECT_EQ(dynamic, 0);
+        EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), before) << "every block went back";
+        if (dynamic == 0) {
+            for (gcEntity* gone : spawned) {
+                std::erase(m_entities, gone);
+            }
+        }
+
+        for (gcEntity* f : fillers) {
+            f->Activate(false);
+        }
+        gcEntity::RemoveAllInactive();
+        for (gcEntity* f : fillers) {
+            delete f;
+        }
+        cManager::Remove(filler);
+        delete filler;
+    }
 }
 
 TEST_F(gcEntityTemplateTest, AFullObjectTableFreesTheHalfMadeEntity)

@@ -7,6 +7,7 @@ SNOW_DEFINE_TYPE(gcEvent, cBase, 105)
 gcEvent::gcStackItem* gcEvent::gcStack::s_pCurStackItem = nullptr;
 int gcEvent::s_nEnableEvents = 1;
 int gcEvent::s_nNesting = 0;
+int gcEvent::s_nWork = 0;
 
 gcEvent::gcEvent(cBase* owner, const char* name) : cBase(owner), m_statements(this), m_pName(name), m_storedWords{0, 0}
 {
@@ -79,6 +80,13 @@ bool gcEvent::gcLoop::Update(cBase* object, const gcExpressionList& body)
     gcStackItem* item = gcStack::s_pCurStackItem;
     if (pStackData == nullptr || item == nullptr) {
         return false;
+    }
+    // Every pass inside a run counts against its outermost run's work, whatever loops hold it.
+    if (s_nNesting != 0) {
+        if (s_nWork >= kMaxWork) {
+            return false;
+        }
+        ++s_nWork;
     }
     pStackData->pLoopObject = object;
     fResult = RunStatements(*item, body.GetHead());

@@ -46,7 +46,8 @@ public:
         gcLoop& operator=(const gcLoop&) = delete;
 
         // One pass of body with object as the loop object; false when the return or break flag is
-        // set afterwards (the loop must stop). False, running nothing, outside a run.
+        // set afterwards (the loop must stop). False, running nothing, outside a run or once the
+        // outermost run's work is spent.
         bool Update(cBase* object, const gcExpressionList& body);
         // Restores the loop object and clears the break flag; returns the result of the last pass
         // (0 before the first). Later calls only return the result.
@@ -67,9 +68,14 @@ public:
     // A send, a call or a trigger can reach the same event again without end, and each nesting takes
     // host stack, so a run past this depth runs nothing.
     static constexpr int kMaxNesting = 64;
+    // Runs and loop passes one outermost run may make in all, the outermost itself counted. The depth
+    // cap alone bounds no work: a function that calls itself twice would run 2^64 times. Past this
+    // nothing more runs, as past the depth cap: calls give 0.0, loops end and the run returns. A
+    // hundred times a while loop's own cap of passes, far above what real scripts spend in one run.
+    static constexpr int kMaxWork = 1000000;
 
-    // Whether a run may nest one level deeper now.
-    static bool CanNest() { return s_nNesting < kMaxNesting; }
+    // Whether a run may nest one level deeper now (within the depth and within the outermost run's work).
+    static bool CanNest() { return s_nNesting < kMaxNesting && s_nWork < kMaxWork; }
     // The runs under way, one inside the other.
     static int GetNesting() { return s_nNesting; }
 
@@ -91,7 +97,7 @@ public:
     void AssignCopy(const cBase* source) override;
 
     // Runs the statements with params and data as the run's records. Nothing happens (data stays
-    // untouched) when the list is empty, events are not enabled or kMaxNesting runs are under way. The caller reads
+    // untouched) when the list is empty, events are not enabled or CanNest refuses. The caller reads
     // data.fResult and, for messages, params.bHandled afterwards. Inline, as RunStatements: a script calling a function
     // then nests one host frame (the call statement's) rather than three, and the returns of deep nesting stay
     // predictable.
@@ -169,17 +175,29 @@ private:
         gcStackItem& m_item;
     };
 
-    // Counts one run for its lifetime.
+    // Counts one run for its lifetime, and its work against the outermost run's; the outermost
+    // leaves the work at 0 for the next.
     class gcNesting
     {
     public:
-        gcNesting() { ++s_nNesting; }
-        ~gcNesting() { --s_nNesting; }
+        gcNesting()
+        {
+            ++s_nNesting;
+            ++s_nWork;
+        }
+        ~gcNesting()
+        {
+            if (--s_nNesting == 0) {
+                s_nWork = 0;
+            }
+        }
         gcNesting(const gcNesting&) = delete;
         gcNesting& operator=(const gcNesting&) = delete;
     };
 
     static int s_nNesting;
+    // The runs and loop passes of the outermost run under way; 0 outside every run.
+    static int s_nWork;
 
     gcExpressionList m_statements;
     const char* m_pName;

@@ -22,7 +22,8 @@ class gcScriptCall
 public:
     static constexpr int kNumArgs = gcEventStackData::kNumArgs;
     // Runs nested inside one another at most, calls and handlers alike (each run counts, gcEvent):
-    // a call beyond this depth gives 0.0 without running anything.
+    // a call beyond this depth, or once the outermost run's work is spent, gives 0.0 without running
+    // anything.
     static constexpr int kMaxDepth = gcEvent::kMaxNesting;
 
     // The records a call passes to its callee.
@@ -70,7 +71,7 @@ public:
     void Finish(const gcFrame& frame) const;
     // The function call: prepares a frame, runs body in it (nothing runs while body is empty or
     // events are not enabled), finishes; the body's result, 0.0 when no return ran. 0.0 without
-    // evaluating anything past kMaxDepth, and with a selector outside any run. Inline, with the run:
+    // evaluating anything when CanNest refuses, and with a selector outside any run. Inline, with the run:
     // a call without a selector inside a run (the common one) costs its caller one host frame per
     // nesting, and its callee's stack data is the record its depth keeps, made fresh again.
     float Call(const gcEvent& body) const

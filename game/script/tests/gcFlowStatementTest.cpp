@@ -271,6 +271,45 @@ TEST_F(gcFlowStatementTest, RecursionStopsAtTheNestingLimit)
     EXPECT_EQ(gcEvent::gcStack::s_pCurStackItem, &run.item);
 }
 
+TEST_F(gcFlowStatementTest, WorkIsBoundedInAmountAsWellAsDepthAndEachOutermostCallHasItsOwn)
+{
+    // Within the depth cap these would run for ever: 2^64 calls, or 10^8 passes under one call.
+    const struct
+    {
+        const char* what;
+        bool loops;
+    } cases[] = {{"a function that calls itself twice", false}, {"a while in a while in a call", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gcFunction* function = Function({});
+        if (c.loops) {
+            ReadStatements(function->event.GetStatements(),
+                           {WhileObject(One(), {WhileObject(One(), {xWrite::Hook()})})});
+        } else {
+            ReadStatements(function->event.GetStatements(),
+                           {xWrite::Hook(), FunctionCallObject(FunctionRef(function)),
+                            FunctionCallObject(FunctionRef(function)), ReturnObject(NumberObject(1.0f))});
+        }
+        int runs = 0;
+        m_hook = [&] { ++runs; };
+        tRun run;
+        gcDoFunction* call = Call(function);
+        for (int outermost = 0; outermost < 2; ++outermost) {
+            runs = 0;
+            EXPECT_EQ(call->Evaluate(), c.loops ? 0.0f : 1.0f) << "the outermost call returns";
+            if (c.loops) {
+                // The call itself and each outer pass take their share.
+                EXPECT_LT(runs, gcEvent::kMaxWork);
+                EXPECT_GT(runs, gcEvent::kMaxWork - 200);
+            } else {
+                EXPECT_EQ(runs, gcEvent::kMaxWork);
+            }
+            EXPECT_TRUE(gcScriptCall::CanNest()) << "the next run starts afresh";
+        }
+        EXPECT_EQ(gcEvent::gcStack::s_pCurStackItem, &run.item);
+    }
+}
+
 TEST_F(gcFlowStatementTest, NestedCallsRunOnFreshFramesAndFindTheirOwnAsTheyLeftThem)
 {
     // f[i] notes its frame, leaves everything it may touch dirty, calls f[i + 1] with arg 0 + 1, notes its

@@ -232,6 +232,23 @@ TEST_F(gcStateStatementTest, ParentHandlersThatCallEachOtherStopAtTheNestingLimi
     B->hBaseState = gcStateRef();
 }
 
+TEST_F(gcStateStatementTest, ParentHandlersThatCallEachOtherTwiceStopWhenTheDeliverysWorkIsSpent)
+{
+    B->hBaseState = Ref(X);
+    Start(m_info, D, X);
+    int calls = 0;
+    m_hook = [&] { ++calls; };
+    Handle(X, {xWrite::Hook(), ParentHandlerObject(), ParentHandlerObject()});
+    Handle(B, {xWrite::Hook(), ParentHandlerObject(), ParentHandlerObject()});
+    for (int delivery = 0; delivery < 2; ++delivery) {
+        calls = 0;
+        Deliver();
+        EXPECT_EQ(calls, gcEvent::kMaxWork) << "each delivery runs its own share, then returns";
+        EXPECT_TRUE(gcScriptCall::CanNest());
+    }
+    B->hBaseState = gcStateRef();
+}
+
 TEST_F(gcStateStatementTest, AStateFunctionRunsLikeAFunctionWithoutARunningMachine)
 {
     StateFunction({ReturnObject(BinaryObject(8, xWrite::Arg(0), xWrite::Arg(1)))});

@@ -284,6 +284,9 @@ bool eDynamicMesh::IsSound() const
             return false;
         }
     }
+    if (m_collisionShapes.GetSize() > kMaxCollisionShapes) {
+        return false;
+    }
     // A negative node stands for the model's own frame.
     for (int i = 0; i < m_collisionShapes.GetSize(); ++i) {
         const eShape* shape = m_collisionShapes[i];

@@ -47,6 +47,8 @@ public:
     // Skinning keeps one palette matrix per bone on the stack, and nodes are indexed by bytes.
     static constexpr int kMaxNodes = 255;
     static constexpr int kMaxBones = 255;
+    // A collider's place is kept in a byte by its body.
+    static constexpr int kMaxCollisionShapes = 256;
 
     // Every field zero or empty; positions in units of 1/1024.
     explicit eDynamicMesh(cBase* owner);

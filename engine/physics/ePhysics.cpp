@@ -78,12 +78,6 @@ eSleepStorage& SleepStorage()
     return *s_storage;
 }
 
-eSimulatedState* StateOf(eRigidBodyState* body)
-{
-    eSimulatedController* controller = dcast<eSimulatedController*>(body->m_pController);
-    return controller != nullptr ? controller->GetState(body->m_nSubObjectIndex) : nullptr;
-}
-
 } // namespace
 
 ePhysics::ePhysics()
@@ -295,7 +289,7 @@ void ePhysics::CheckForSleeping()
 
 void ePhysics::BuildIslandForSleep(eRigidBodyState* body, int* count, eSimulatedState** island, bool* canSleep)
 {
-    eSimulatedState* state = StateOf(body);
+    eSimulatedState* state = eSimulatedController::GetStateOf(body);
     if (state == nullptr || state->m_nRestCount < kRestStepsToSleep) {
         *canSleep = false;
     }

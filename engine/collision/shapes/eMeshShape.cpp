@@ -54,6 +54,9 @@ bool IsSound(const eMeshShape& shape)
     const int boxCount = shape.m_boxes.GetSize();
     const int nodeCount = shape.m_nodes.GetSize();
     const int listCount = shape.m_triLists.GetSize();
+    if (listCount > eMeshShape::kMaxTriLists) {
+        return false;
+    }
     for (int i = 0; i < triangleCount; ++i) {
         const eMeshShapeTriangle& tri = shape.m_triangles[i];
         if (tri.m_nCorners[0] >= vertexCount || tri.m_nCorners[1] >= vertexCount || tri.m_nCorners[2] >= vertexCount ||

@@ -63,6 +63,8 @@ class eMeshShape : public eStaticShape
 public:
     // The deepest pending work a box-tree walk may need: the collision walks keep that many nodes.
     static constexpr int kMaxTreeStack = 32;
+    // Pairs and queries carry a list's place in 16 bits.
+    static constexpr int kMaxTriLists = 0x10000;
 
     // Empty arrays, kept value 0.
     explicit eMeshShape(cBase* owner);

@@ -191,6 +191,7 @@ TEST_F(MeshShapeTest, BlocksItCannotTrustFailAndLeaveTheShape)
         {"leaf past the lists", [](MeshShapeData& d) { d.nodes[0][0] = 1; }},
         {"children past the nodes", [](MeshShapeData& d) { d.nodes[0][0] = 0x8000 | 0x4000 | 1; }},
         {"a node that is its own child", [](MeshShapeData& d) { d.nodes[0][0] = 0x8000; }},
+        {"more lists than 16 bits number", [](MeshShapeData& d) { d.lists.resize(0x10001, d.lists[0]); }},
         {"a count the block cannot hold", [](MeshShapeData& d) { d.vertices.resize(1); }},
     };
     for (const Case& c : cases) {
@@ -238,6 +239,11 @@ TEST_F(MeshShapeTest, BlocksItCannotTrustFailAndLeaveTheShape)
         EXPECT_EQ(marker, kMarker);
     }
     EXPECT_EQ(shape.m_triangles.GetSize(), 2);
+    // As many lists as 16 bits number still read.
+    MeshShapeData most = TwoFloors();
+    most.lists.resize(0x10000, most.lists[0]);
+    EXPECT_TRUE(Read(most, &shape));
+    EXPECT_EQ(shape.m_triLists.GetSize(), 0x10000);
 }
 
 TEST_F(MeshShapeTest, TreesDeeperThanTheWalksStackFailTheRead)

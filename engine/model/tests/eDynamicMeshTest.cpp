@@ -488,6 +488,9 @@ TEST_F(DynamicMeshTest, IndicesAndSizesTheModelCodeCannotWalkFailTheRead)
         {"negative look-at node", [](DynamicMeshData& d) { d.lookAts[0].node = -1; }, false},
         {"shape node", [](DynamicMeshData& d) { d.shapes[0].node = 3; }, false},
         {"shape on the model's frame", [](DynamicMeshData& d) { d.shapes[0].node = 0xFFFFFFFFu; }, true},
+        // A body keeps its collider's place in a byte.
+        {"256 shapes", [](DynamicMeshData& d) { d.shapes.resize(256, d.shapes[0]); }, true},
+        {"257 shapes", [](DynamicMeshData& d) { d.shapes.resize(257, d.shapes[0]); }, false},
         // A refused shape is left out (its slot empty); the mesh still reads.
         {"shape block of version 2", [](DynamicMeshData& d) { d.shapes[0].shapeVersion = 2; }, true},
         {"33 slots", [](DynamicMeshData& d) { d.drawCount = 33; }, false},

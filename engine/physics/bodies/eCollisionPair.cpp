@@ -61,10 +61,8 @@ void WakeBody(eRigidBodyState* body)
     if (body == nullptr || !body->HasFlags(eRigidBodyState::kFlagAsleep)) {
         return;
     }
-    if (eSimulatedController* controller = dcast<eSimulatedController*>(body->m_pController)) {
-        if (eSimulatedState* state = controller->GetState(body->m_nSubObjectIndex)) {
-            state->WakeUp();
-        }
+    if (eSimulatedState* state = eSimulatedController::GetStateOf(body)) {
+        state->WakeUp();
     }
 }
 
@@ -72,7 +70,7 @@ mVec3 BodyVelocityAt(const eRigidBodyState* body, const mVec3& point)
 {
     mVec3 v = Vec(0.0f, 0.0f, 0.0f);
     if (body != nullptr && body->m_pController != nullptr) {
-        body->m_pController->GetVelocity(body->m_nSubObjectIndex, point, &v);
+        body->m_pController->GetVelocity(body->m_pController->GetBodyIndex(*body), point, &v);
         v.w = 0.0f;
     }
     return v;

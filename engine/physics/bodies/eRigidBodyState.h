@@ -70,7 +70,8 @@ public:
     eGeom* m_pGeom;
     ePhysicsController* m_pController;
     unsigned short m_nFlags;
-    // The body's index among its model's colliders and in its controller's per-body arrays.
+    // The body's index among its model's colliders. Its controller may number it otherwise: the per-body
+    // operations take ePhysicsController::GetBodyIndex.
     unsigned char m_nSubObjectIndex;
     unsigned char m_nUnused;
     // First pair of the ring of every pair that involves the body.

@@ -142,10 +142,10 @@ void GetMasses(eRigidBodyState* a, eRigidBodyState* b, eConstraintSolver::eBodyM
     out->invInertiaA = Zero();
     out->invInertiaB = Zero();
     if (a->m_pController != nullptr) {
-        a->m_pController->GetInvMass(a->m_nSubObjectIndex, &out->invMassA, &out->invInertiaA);
+        a->m_pController->GetInvMass(a->m_pController->GetBodyIndex(*a), &out->invMassA, &out->invInertiaA);
     }
     if (b != nullptr && b->m_pController != nullptr) {
-        b->m_pController->GetInvMass(b->m_nSubObjectIndex, &out->invMassB, &out->invInertiaB);
+        b->m_pController->GetInvMass(b->m_pController->GetBodyIndex(*b), &out->invMassB, &out->invInertiaB);
     }
 }
 
@@ -259,11 +259,11 @@ inline void ContactVelocity(const eRigidBodyState* a, const eRigidBodyState* b, 
 inline void ContactImpulse(const eRigidBodyState* a, const eRigidBodyState* b, const eSolverRow* row, float impulse)
 {
     if (a->m_pController != nullptr) {
-        a->m_pController->ApplyImpulse(a->m_nSubObjectIndex, Scaled(row->m_linearA, impulse),
+        a->m_pController->ApplyImpulse(a->m_pController->GetBodyIndex(*a), Scaled(row->m_linearA, impulse),
                                        Scaled(row->m_angularA, impulse));
     }
     if (b != nullptr && b->m_pController != nullptr) {
-        b->m_pController->ApplyImpulse(b->m_nSubObjectIndex, Scaled(row->m_linearB, -impulse),
+        b->m_pController->ApplyImpulse(b->m_pController->GetBodyIndex(*b), Scaled(row->m_linearB, -impulse),
                                        Scaled(row->m_angularB, -impulse));
     }
 }
@@ -367,10 +367,10 @@ void eSolverRow::ApplyImpulse(eRigidBodyState* a, eRigidBodyState* b, const eSol
 void eSolverRow::ApplyUnembedImpulse(eRigidBodyState* a, eRigidBodyState* b, const eSolverRow* row, float impulse)
 {
     if (IsSimulated(a) && a->m_pController != nullptr) {
-        a->m_pController->ApplyUnembedImpulse(a->m_nSubObjectIndex, Scaled(row->m_linearA, impulse));
+        a->m_pController->ApplyUnembedImpulse(a->m_pController->GetBodyIndex(*a), Scaled(row->m_linearA, impulse));
     }
     if (IsSimulated(b) && b->m_pController != nullptr) {
-        b->m_pController->ApplyUnembedImpulse(b->m_nSubObjectIndex, Scaled(row->m_linearB, -impulse));
+        b->m_pController->ApplyUnembedImpulse(b->m_pController->GetBodyIndex(*b), Scaled(row->m_linearB, -impulse));
     }
 }
 
@@ -411,14 +411,16 @@ void eConstraintSolver::WarmStart()
         linear.Scale(lambda);
         angular.Scale(lambda);
         if (row->m_pBodyA != nullptr && row->m_pBodyA->m_pController != nullptr) {
-            row->m_pBodyA->m_pController->ApplyImpulse(row->m_pBodyA->m_nSubObjectIndex, linear, angular);
+            row->m_pBodyA->m_pController->ApplyImpulse(row->m_pBodyA->m_pController->GetBodyIndex(*row->m_pBodyA),
+                                                       linear, angular);
         }
         if (row->m_pBodyB != nullptr && row->m_pBodyB->m_pController != nullptr) {
             linear = row->m_linearB;
             angular = row->m_angularB;
             linear.Scale(-lambda);
             angular.Scale(-lambda);
-            row->m_pBodyB->m_pController->ApplyImpulse(row->m_pBodyB->m_nSubObjectIndex, linear, angular);
+            row->m_pBodyB->m_pController->ApplyImpulse(row->m_pBodyB->m_pController->GetBodyIndex(*row->m_pBodyB),
+                                                       linear, angular);
         }
     }
 }

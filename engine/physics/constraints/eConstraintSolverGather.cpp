@@ -404,9 +404,8 @@ bool IsPushedDirectly(const eRigidBodyState* body)
         body->HasFlags(eRigidBodyState::kFlagAsleep)) {
         return false;
     }
-    const eSimulatedState* state =
-        static_cast<const eSimulatedController*>(controller)->GetLiveState(body->m_nSubObjectIndex);
-    return state != nullptr && state->m_pBody == body;
+    const auto* simulated = static_cast<const eSimulatedController*>(controller);
+    return simulated->GetLiveState(simulated->GetBodyIndex(*body)) != nullptr;
 }
 
 } // namespace

@@ -25,10 +25,8 @@ void WakeSleepingPartners(eRigidBodyState* body)
         eRigidBodyState* other = pair->m_pBodyA == body ? pair->m_pBodyB : pair->m_pBodyA;
         if (other != nullptr && (other->m_nFlags & (eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagAsleep)) ==
                                     (eRigidBodyState::kFlagSimulated | eRigidBodyState::kFlagAsleep)) {
-            if (auto* controller = dcast<eSimulatedController*>(other->m_pController)) {
-                if (eSimulatedState* state = controller->GetState(other->m_nSubObjectIndex)) {
-                    noted[count++] = state;
-                }
+            if (eSimulatedState* state = eSimulatedController::GetStateOf(other)) {
+                noted[count++] = state;
             }
         }
         pair = pair->GetNextOf(body);

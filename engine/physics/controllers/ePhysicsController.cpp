@@ -1,6 +1,7 @@
 #include "engine/physics/controllers/ePhysicsController.h"
 
 #include "core/files/cReadBlock.h"
+#include "engine/physics/bodies/eRigidBodyState.h"
 
 SNOW_DEFINE_ABSTRACT_TYPE(ePhysicsController, cBase, 562)
 
@@ -20,6 +21,11 @@ bool ePhysicsController::Read(cFile& file, cMemPool*)
         return false;
     }
     return true;
+}
+
+int ePhysicsController::GetBodyIndex(const eRigidBodyState& body) const
+{
+    return body.m_nSubObjectIndex;
 }
 
 void ePhysicsController::ApplyUnembedImpulse(int, const mVec3&) {}

@@ -1,11 +1,13 @@
 #pragma once
 // Base of the physics controllers: the instance a dynamic model is moved by, made from a controller template. It
-// drives the model's collision bodies, which every per-body operation addresses by sub-object index.
+// drives the model's collision bodies, which every per-body operation addresses by the controller's own index of
+// the body (GetBodyIndex).
 
 #include "core/objects/cBase.h"
 
 class eDynamicModel;
 class ePhysicsControllerTemplate;
+class eRigidBodyState;
 class mOCS;
 class mVec3;
 
@@ -29,6 +31,9 @@ public:
     virtual void PostUpdate(mOCS* frame, eDynamicModel* model) const = 0;
     // The height of the model's origin above the lowest point of its collision shapes.
     virtual float GetColliderHeight() const = 0;
+    // The index the per-body operations address body by; -1 when the controller does not hold it. Here the
+    // body's place among its model's colliders.
+    virtual int GetBodyIndex(const eRigidBodyState& body) const;
     // The velocity of body index at a world point.
     virtual void GetVelocity(int index, const mVec3& point, mVec3* velocity) const = 0;
     // The linear and angular velocity of body index.

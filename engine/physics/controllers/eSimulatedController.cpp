@@ -144,10 +144,8 @@ void eSimulatedState::WakeUp()
         eRigidBodyState* other = pair->m_pBodyA == body ? pair->m_pBodyB : pair->m_pBodyA;
         if (pair->m_nContactCount != 0 && other != nullptr && other->HasFlags(eRigidBodyState::kFlagSimulated) &&
             other->HasFlags(eRigidBodyState::kFlagAsleep)) {
-            if (eSimulatedController* controller = dcast<eSimulatedController*>(other->m_pController)) {
-                if (eSimulatedState* state = controller->GetState(other->m_nSubObjectIndex)) {
-                    state->WakeUp();
-                }
+            if (eSimulatedState* state = eSimulatedController::GetStateOf(other)) {
+                state->WakeUp();
             }
         }
     }
@@ -242,6 +240,13 @@ void eSimulatedController::Reset(cMemPool* pool, bool)
         state.m_pBody = nullptr;
         if (tmpl->GetConfig(i) != nullptr) {
             m_pModel->GetCollisionInfoFromName(tmpl->GetConfig(i)->GetName(), &state.m_pBody);
+        }
+        // A body is found by its state: a second configuration of the same name would weigh it twice and never
+        // take its impulses, so it stays without a body.
+        for (int k = 0; k < i && state.m_pBody != nullptr; ++k) {
+            if (m_states[k].m_pBody == state.m_pBody) {
+                state.m_pBody = nullptr;
+            }
         }
         if (state.m_pBody != nullptr) {
             state.m_pBody->m_nCollisionMask = m_nCollisionMask;
@@ -832,6 +837,22 @@ void eSimulatedController::AddContact(const mVec3& point, const mVec3& normal, c
     contact.otherIndex = otherIndex;
     contact.speed = speed;
     contact.cosine = cosine;
+}
+
+int eSimulatedController::GetBodyIndex(const eRigidBodyState& body) const
+{
+    for (int i = 0; i < m_states.GetSize(); ++i) {
+        if (m_states[i].m_pBody == &body) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+eSimulatedState* eSimulatedController::GetStateOf(const eRigidBodyState* body)
+{
+    auto* controller = body != nullptr ? dcast<eSimulatedController*>(body->m_pController) : nullptr;
+    return controller != nullptr ? controller->GetState(controller->GetBodyIndex(*body)) : nullptr;
 }
 
 eSimulatedState* eSimulatedController::GetState(int index)

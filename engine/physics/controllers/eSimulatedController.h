@@ -135,6 +135,12 @@ public:
     void AddContact(const mVec3& point, const mVec3& normal, cBase* other, cHandleT<eSurface> surface, int otherIndex,
                     float speed, float cosine);
 
+    // The index of the state that holds body, -1 when none does: a state is bound by its configuration's name, so
+    // its index need not be the body's place among the model's colliders.
+    int GetBodyIndex(const eRigidBodyState& body) const override;
+    // The state that holds body under the simulated controller that moves it; null when none does.
+    static eSimulatedState* GetStateOf(const eRigidBodyState* body);
+
     // The state of body index; null outside the states.
     eSimulatedState* GetState(int index);
     // The state of index when it has a body and a configuration; null otherwise.

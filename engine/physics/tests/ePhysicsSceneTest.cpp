@@ -10,6 +10,8 @@
 #include "engine/collision/shapes/eCapsuleShape.h"
 #include "engine/collision/shapes/eSphereShape.h"
 #include "engine/collision/surface/eSurfacePropertyTable.h"
+#include "engine/model/eDynamicMesh.h"
+#include "engine/model/eDynamicModelTemplate.h"
 #include "engine/physics/constraints/eCollisionConstraint.h"
 #include "engine/physics/constraints/eConstraintSolver.h"
 #include "engine/physics/controllers/eKeyframedController.h"
@@ -24,6 +26,50 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+// A simulated controller that sets every body it has free; its template's configurations may name the model's
+// colliders in any order.
+class tFreeBodies : public eSimulatedController
+{
+    SNOW_TYPE(tFreeBodies)
+public:
+    explicit tFreeBodies(cBase* owner) : eSimulatedController(owner) {}
+    void AssignCopy(const cBase*) override {}
+    void Activate(eDynamicModel* model) override
+    {
+        for (int i = 0; i < m_states.GetSize(); ++i) {
+            if (eSimulatedState* state = GetLiveState(i)) {
+                state->m_pBody->m_nCollisionMask = m_nCollisionMask;
+                model->SetShapeController(state->m_pBody, this, eRigidBodyState::kFlagSimulated);
+                state->m_pBody->Update();
+            }
+        }
+        eSimulatedController::Activate(model);
+    }
+    void Deactivate(eDynamicModel* model) override
+    {
+        for (int i = 0; i < m_states.GetSize(); ++i) {
+            if (eSimulatedState* state = GetLiveState(i)) {
+                model->SetShapeController(state->m_pBody, nullptr, 0);
+            }
+        }
+        eSimulatedController::Deactivate(model);
+    }
+    void PostUpdate(mOCS*, eDynamicModel*) const override {}
+    void GetCullAABB(mBox*, mVec3*) const override {}
+};
+
+class tFreeBodiesTemplate : public eSimulatedControllerTemplate
+{
+    SNOW_TYPE(tFreeBodiesTemplate)
+public:
+    explicit tFreeBodiesTemplate(cBase* owner) : eSimulatedControllerTemplate(owner) {}
+    void AssignCopy(const cBase*) override {}
+    const cType* GetInstanceType() const override { return tFreeBodies::Type(); }
+};
+
+SNOW_DEFINE_TYPE(tFreeBodies, eSimulatedController, 710)
+SNOW_DEFINE_TYPE(tFreeBodiesTemplate, eSimulatedControllerTemplate, 711)
 
 namespace {
 
@@ -583,6 +629,230 @@ TEST_F(SceneTest, ARestingPileFallsAsleepAndWakesWhenStruck)
         m_pWorld->Update(cTimeValue(kFrameTicks));
     }
     EXPECT_TRUE(AllAsleep()) << "still awake " << again << " frames after the blow";
+}
+
+namespace {
+
+// Models whose mesh has several collision shapes, each a cube at its own offset from the model's one node, and
+// whose physics controller binds its bodies by name, as a model read from data does.
+class ModelSceneTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        eDynamicModel::InstallColliderAccess();
+    }
+
+    void TearDown() override
+    {
+        for (auto it = m_models.rbegin(); it != m_models.rend(); ++it) {
+            eDynamicModel* model = *it;
+            model->SetPhysicsController(nullptr);
+            model->SetGeomFlagsOnOff(0, eGeom::kGeomCollidable);
+            model->m_pRoomLinks = nullptr;
+            model->m_pWorld = nullptr;
+            delete model;
+        }
+        m_models.clear();
+        for (auto it = m_templates.rbegin(); it != m_templates.rend(); ++it) {
+            delete *it;
+        }
+        m_templates.clear();
+        for (auto it = m_meshes.rbegin(); it != m_meshes.rend(); ++it) {
+            cManager::Remove(*it);
+            delete *it;
+        }
+        m_meshes.clear();
+        m_links.clear();
+        SceneTest::TearDown();
+    }
+
+    struct Collider
+    {
+        const char* name;
+        mVec3 offset;
+        float half;
+    };
+
+    // A model at position whose colliders are the given cubes, in the mesh's order, and whose physics controller
+    // (of physics's class) has a configuration of mass 1 for each name in configs, in that order; placed in the
+    // room, in the physics world and on its nodes, with the controller current.
+    eDynamicModel* AddModel(const mVec3& position, const std::vector<Collider>& colliders,
+                            eSimulatedControllerTemplate* physics, const std::vector<const char*>& configs)
+    {
+        auto* mesh = new (&m_pool) eDynamicMesh(nullptr);
+        mesh->SetGUID(cGUID(0x5CE7u, static_cast<unsigned int>(m_meshes.size() + 1)));
+        cManager::Add(mesh);
+        m_meshes.push_back(mesh);
+        mesh->m_fRadius = 4.0f;
+        mesh->m_nodes.SetSize(1, eDynamicMeshNode{});
+        mesh->m_nodes[0].m_localFrame = mOCS::Identity();
+        mesh->m_nodes[0].m_nParent = -1;
+        mesh->m_collisionShapes.SetSize(static_cast<int>(colliders.size()));
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            auto* cube = new (&m_pool) eBoxShape(mesh);
+            cube->m_name.SetText(colliders[i].name);
+            cube->SetHalfExtents(mVec3(colliders[i].half, colliders[i].half, colliders[i].half));
+            cube->m_localFrame = mOCS::Identity();
+            cube->m_localFrame.origin = colliders[i].offset;
+            mesh->m_collisionShapes[static_cast<int>(i)] = cube;
+        }
+        physics->m_nCollisionMask = 1;
+        physics->m_configs.SetSize(static_cast<int>(configs.size()));
+        for (size_t i = 0; i < configs.size(); ++i) {
+            auto* config = new (&m_pool) eRigidBodyControllerConfig(physics);
+            config->m_name.SetText(configs[i]);
+            config->m_fMass = 1.0f;
+            physics->m_configs[static_cast<int>(i)] = config;
+        }
+        auto* t = new (&m_pool) eDynamicModelTemplate(nullptr);
+        m_templates.push_back(t);
+        t->m_mesh = cHandleT<eDynamicMesh>(mesh);
+        t->m_physicsControllerTemplates.SetSize(1);
+        t->m_physicsControllerTemplates[0] = physics;
+        t->Reset(&m_pool, false);
+
+        auto* model = new (&m_pool) eDynamicModel(nullptr);
+        m_models.push_back(model);
+        model->m_pTemplate = t;
+        model->Reset(&m_pool, true);
+        model->m_localToWorld = mOCS::Identity();
+        model->m_localToWorld.origin = position;
+        model->m_pWorld = &m_geomWorld;
+        m_links.push_back(std::make_unique<eRoomGeomLink>());
+        eRoomGeomLink* link = m_links.back().get();
+        link->m_pObject = model;
+        link->m_pPrevInObject = link;
+        link->m_pNextInObject = link;
+        model->m_pRoomLinks = link;
+        for (int i = 0; i < model->m_colliders.GetSize(); ++i) {
+            model->m_colliders[i].m_surface = cHandleT<eSurface>(&m_surface);
+        }
+        model->SetGeomFlagsOnOff(eGeom::kGeomCollidable, 0);
+        model->Update(cTimeValue(0));
+        EXPECT_TRUE(model->SetPhysicsController(physics->GetInstanceType()));
+        // Let go: the bodies start awake, as thrown ones do.
+        if (auto* controller = dcast<eSimulatedController*>(model->GetCurrentPhysicsController())) {
+            controller->ForceSleepState(false);
+        }
+        return model;
+    }
+
+    // The model's collider of the mesh's shape of that name.
+    static eRigidBodyState* Body(eDynamicModel* model, const char* name)
+    {
+        cName key;
+        key.SetText(name);
+        eRigidBodyState* body = nullptr;
+        model->GetCollisionInfoFromName(key, &body);
+        return body;
+    }
+
+    // Steps frames until every given body sleeps (at most ten seconds), checking that none sinks into the ground;
+    // the frames it took.
+    int SettleOnGround(const std::vector<eRigidBodyState*>& bodies)
+    {
+        const auto asleep = [&bodies] {
+            for (const eRigidBodyState* body : bodies) {
+                if (!body->HasFlags(eRigidBodyState::kFlagAsleep)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        int frame = 0;
+        for (; frame < 600 && !asleep(); ++frame) {
+            m_pWorld->Update(cTimeValue(kFrameTicks));
+            for (const eRigidBodyState* body : bodies) {
+                EXPECT_GE(Bottom(body), -0.05f) << "frame " << frame << ": a body fell into the ground";
+                if (Bottom(body) < -0.05f) {
+                    return frame;
+                }
+            }
+        }
+        for (const eRigidBodyState* body : bodies) {
+            EXPECT_TRUE(body->HasFlags(eRigidBodyState::kFlagAsleep)) << "still awake after " << frame << " frames";
+            EXPECT_NEAR(Bottom(body), -eConstraintSolver::kAllowedPenetration, 0.002f) << "it rests on the ground";
+        }
+        return frame;
+    }
+
+    std::vector<eDynamicMesh*> m_meshes;
+    std::vector<eDynamicModelTemplate*> m_templates;
+    std::vector<eDynamicModel*> m_models;
+    std::vector<std::unique_ptr<eRoomGeomLink>> m_links;
+};
+
+} // namespace
+
+TEST_F(ModelSceneTest, ACrateOnItsMeshsSecondColliderRestsOnTheGroundSleepsAndWakesWhenTouched)
+{
+    // The handle comes first in the mesh, so the crate's body is the model's second collider and the controller's
+    // first state.
+    auto* physics = new (&m_pool) eRigidBodyControllerTemplate(nullptr);
+    eDynamicModel* crate = AddModel(
+        mVec3(1.0f, -2.0f, 1.5f), {{"Handle", mVec3(0.0f, 0.0f, 3.0f), 0.1f}, {"Crate", mVec3(0.0f, 0.0f, 0.0f), 0.5f}},
+        physics, {"Crate"});
+    eRigidBodyState* body = Body(crate, "Crate");
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->m_nSubObjectIndex, 1);
+    auto* controller = static_cast<eRigidBodyController*>(crate->GetCurrentPhysicsController());
+    ASSERT_EQ(controller->GetLiveState(0)->m_pBody, body);
+    ASSERT_EQ(body->m_pController, controller);
+    ASSERT_TRUE(body->HasFlags(eRigidBodyState::kFlagSimulated));
+
+    SettleOnGround({body});
+    ASSERT_TRUE(body->HasFlags(eRigidBodyState::kFlagAsleep));
+    EXPECT_EQ(m_pWorld->m_pFirstSleeping, controller);
+    EXPECT_NEAR(body->GetPosition().x, 1.0f, 5e-3f);
+
+    // A box dropped on it wakes it through their contact, and both come to rest, the box on the crate.
+    AddBox(mVec3(1.0f, -2.0f, 2.0f));
+    eRigidBodyState* box = m_boxes.back().body;
+    bool woke = false;
+    for (int frame = 0; frame < 60; ++frame) {
+        m_pWorld->Update(cTimeValue(kFrameTicks));
+        woke = woke || !body->HasFlags(eRigidBodyState::kFlagAsleep);
+    }
+    EXPECT_TRUE(woke) << "the touch never woke the crate";
+    SettleOnGround({body});
+    EXPECT_GT(Bottom(box), 0.9f) << "the box rests on the crate";
+}
+
+TEST_F(ModelSceneTest, BodiesWhoseConfigurationsAreListedInAnotherOrderThanTheCollidersBothRest)
+{
+    // A light cube and a heavy one: the configurations name them in the order opposite to the mesh's, and the
+    // heavy one's weight and impulses must reach the heavy body.
+    auto* physics = new (&m_pool) tFreeBodiesTemplate(nullptr);
+    eDynamicModel* model = AddModel(
+        mVec3(0.0f, 0.0f, 1.0f), {{"Left", mVec3(-2.0f, 0.0f, 0.0f), 0.5f}, {"Right", mVec3(2.0f, 0.0f, 1.0f), 0.25f}},
+        physics, {"Right", "Left"});
+    auto* controller = static_cast<tFreeBodies*>(model->GetCurrentPhysicsController());
+    ASSERT_NE(controller, nullptr);
+    eRigidBodyState* left = Body(model, "Left");
+    eRigidBodyState* right = Body(model, "Right");
+    ASSERT_EQ(controller->GetLiveState(0)->m_pBody, right);
+    ASSERT_EQ(controller->GetLiveState(1)->m_pBody, left);
+    EXPECT_EQ(controller->GetBodyIndex(*right), 0);
+    EXPECT_EQ(controller->GetBodyIndex(*left), 1);
+    SettleOnGround({left, right});
+    EXPECT_NEAR(left->GetPosition().x, -2.0f, 5e-3f);
+    EXPECT_NEAR(right->GetPosition().x, 2.0f, 5e-3f);
+}
+
+TEST_F(ModelSceneTest, TwoConfigurationsOfOneNameBindOneBody)
+{
+    // The second configuration of the name finds no body of its own: the body is weighed and pushed once.
+    auto* physics = new (&m_pool) tFreeBodiesTemplate(nullptr);
+    eDynamicModel* model =
+        AddModel(mVec3(0.0f, 0.0f, 1.0f), {{"Cube", mVec3(0.0f, 0.0f, 0.0f), 0.5f}}, physics, {"Cube", "Cube"});
+    auto* controller = static_cast<tFreeBodies*>(model->GetCurrentPhysicsController());
+    ASSERT_NE(controller, nullptr);
+    eRigidBodyState* cube = Body(model, "Cube");
+    EXPECT_EQ(controller->GetLiveState(0)->m_pBody, cube);
+    EXPECT_EQ(controller->GetLiveState(1), nullptr);
+    SettleOnGround({cube});
 }
 
 TEST_F(SceneTest, EachSceneEndsInThePinnedStateBitForBit)

@@ -447,8 +447,11 @@ TEST_F(gcDoUIShowDialogTest, AFadeMaterialNamingAnotherClassReadsAsNone)
 
     // The fade draws with the material as it stands: an enumeration there reads as none.
     const auto ref = [](const cType* type, const cGUID& guid) {
-        return snowtools::EntityRef{
-            .type = static_cast<int16_t>(type->GetTypeId()), .high = guid.m_high, .low = guid.m_low};
+        snowtools::EntityRef r;
+        r.type = static_cast<int16_t>(type->GetTypeId());
+        r.high = guid.m_high;
+        r.low = guid.m_low;
+        return r;
     };
     gcDoUIShowDialog* foreign =
         ReadAction(ShowDialogObject({.fadeMaterial = ref(gcEnumeration::Type(), kEnumeration)}));

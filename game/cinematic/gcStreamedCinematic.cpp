@@ -96,7 +96,7 @@ gcStreamedCinematic::~gcStreamedCinematic()
         s_pStreamedCinematics[m_nSlot] = nullptr;
     }
     while (m_cinematic.m_pFirstInstance != nullptr) {
-        delete m_cinematic.m_pFirstInstance;
+        m_cinematic.m_pFirstInstance->Discard();
     }
     // A result the loader still holds (a pool reset or its region's deletion came before the queue took it) must
     // not be handed over, nor deleted again.

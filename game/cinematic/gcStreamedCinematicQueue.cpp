@@ -249,6 +249,9 @@ void gcStreamedCinematicQueue::Cancel()
             // The stopped instance is destroyed, which marks the streamed cinematic for deletion
             // at the next advance.
             instance->Stop(true);
+        } else if (RunsScriptOf(current)) {
+            // Its own statements asked (an entity of its own): it goes at the next advance, not under them.
+            current->NeedsDelete();
         } else {
             DeleteCurrent();
         }
@@ -256,22 +259,23 @@ void gcStreamedCinematicQueue::Cancel()
     }
 }
 
-bool gcStreamedCinematicQueue::CanAdvanceNow()
+bool gcStreamedCinematicQueue::RunsScriptOf(const gcStreamedCinematic* streamed)
 {
-    if (gcCinematicInstance::IsUnderWay()) {
-        return false;
-    }
-    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
-    const cMemPool* pool = current != nullptr ? cMemPool::GetPoolFromPtr(current) : nullptr;
+    const cMemPool* pool = streamed != nullptr ? cMemPool::GetPoolFromPtr(streamed) : nullptr;
     if (pool == nullptr) {
-        return true;
+        return false;
     }
     for (const gcEvent::gcStackItem* item = gcEvent::gcStack::s_pCurStackItem; item != nullptr; item = item->pPrev) {
         if (cMemPool::GetPoolFromPtr(item->pEvent) == pool || cMemPool::GetPoolFromPtr(item->pCurrent) == pool) {
-            return false;
+            return true;
         }
     }
-    return true;
+    return false;
+}
+
+bool gcStreamedCinematicQueue::CanAdvanceNow()
+{
+    return !gcCinematicInstance::IsUnderWay() && !RunsScriptOf(gcStreamedCinematic::GetCurrent());
 }
 
 void gcStreamedCinematicQueue::DeleteLoaderResult(gcBackgroundLoader& loader)

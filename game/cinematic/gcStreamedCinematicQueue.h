@@ -85,6 +85,8 @@ public:
     // Whether Update may run now, from inside a script: it deletes the current package when that has
     // ended, which it must not while a run's code or a script of the package's own is under way.
     static bool CanAdvanceNow();
+    // Whether a script whose statements live in streamed's memory is under way.
+    static bool RunsScriptOf(const gcStreamedCinematic* streamed);
     // A streamed cinematic is queued, loading or playing.
     bool IsInProgress() const { return (m_nFlags & kInProgress) != 0; }
     // The current (or pending) streamed cinematic is a full-screen one.

@@ -218,8 +218,7 @@ void gcGameSettings::SaveGameRestore(int index)
     platform::RecordCall(name);
     // A script's restore would free the objects it runs in, and those the walks around it hold: the map's
     // update carries it out, from the capture read now.
-    const bool asked =
-        gcMap::Get() != nullptr && (gcEvent::gcStack::s_pCurStackItem != nullptr || gcEvent::GetNesting() > 0);
+    const bool asked = gcMap::Get() != nullptr && gcMap::IsScriptRunning();
     // The map's start resumes a restore that switched maps.
     const bool resuming = !asked && (m_nStateFlags & kRestorePending) != 0;
     // A capture asked for before the restore captures the game the restore replaces, and the buffer and disk

@@ -1410,6 +1410,34 @@ TEST_F(gcRegionPathTest, ANewRequestDrivesThePendingOneToItsEndFirstStartedOrNot
 
 // A cancel forgets what waits without carrying it out; a single request under way ends first, since its regions
 // have left the world.
+// A region's own script asks for a set while a request that frees its slot is pending: that request is not driven to
+// its end under the script (its region would go with the statement still running); the new one follows it.
+TEST_F(gcRegionPathTest, ARequestAScriptMakesWhileAnotherIsPendingFollowsItFromTheFrame)
+{
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(3, 4));
+    gcRegion* region = m_map->GetRegionInSlot(0);
+    ASSERT_EQ(region->GetGUID(), Guid(1));
+    bool asked = false;
+    bool keptInScript = false;
+    tRegionLogStatement::s_onRun = [&](int tag) {
+        if (tag == 1 && !asked) {
+            asked = true;
+            EXPECT_TRUE(Ask(5, 1));
+            keptInScript = m_map->GetRegionInSlot(0) == region && Slots() == std::make_pair(1u, 2u);
+        }
+    };
+    gcEventParams params;
+    gcEventStackData data;
+    region->m_onRegionLoaded.Run(params, data);
+    EXPECT_TRUE(keptInScript);
+    EXPECT_EQ(tRegionLogStatement::s_log, std::vector<int>{1}) << "the statement ran to its end";
+    RunSingle();
+    const std::pair<unsigned int, unsigned int> slots = Slots();
+    EXPECT_TRUE(slots == std::make_pair(5u, 1u) || slots == std::make_pair(1u, 5u)) << slots.first << slots.second;
+    EXPECT_FALSE(m_map->HasHeldRegionRequest());
+}
+
 TEST_F(gcRegionPathTest, ACancelForgetsTheRequestsThatWaitAndLoadsNothing)
 {
     for (const int frames : {0, 1}) {

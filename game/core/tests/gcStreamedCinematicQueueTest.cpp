@@ -656,6 +656,33 @@ TEST_F(StreamedCinematicQueueTest, CancelDeletesAStoppableOneThatNoInstancePlays
     EXPECT_EQ(Current(), nullptr);
 }
 
+// A statement of the package's own (an entity of it) cancels it while no run plays it: it is not deleted under the
+// statement, but at the next advance.
+TEST_F(StreamedCinematicQueueTest, ACancelFromThePackagesOwnStatementsDeletesItAtTheNextAdvance)
+{
+    Entry(kA, false, false, true);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    gcStreamedCinematic* a = Current();
+    gcCinematicInstance* instance = a->GetInstance();
+    a->SetInstance(nullptr);
+    instance->Stop(false);
+    cMemPool* pool = cMemPool::GetPoolFromPtr(a);
+    gcEvent* own = new (pool) gcEvent(nullptr, "Own");
+    bool keptInScript = false;
+    own->GetStatements().Append(new (pool) tHook(own, [&] {
+        m_map->GetStreamedCinematics().Cancel();
+        keptInScript = Current() == a;
+    }));
+    gcEventParams params;
+    gcEventStackData data;
+    own->Run(params, data);
+    EXPECT_TRUE(keptInScript);
+    delete own;
+    Advance();
+    EXPECT_EQ(Current(), nullptr);
+}
+
 TEST_F(StreamedCinematicQueueTest, AnEndedCinematicWhoseSuccessorNeverLoadsDoesNotStallTheFrame)
 {
     Entry(kA, false, true);

@@ -79,6 +79,10 @@ public:
     void StopVoiceOver();
     // Closes the subtitle dialogs and forgets their controls.
     void CloseVoiceOverDialog();
+    // A run read back from a capture takes the sound of its line (event index) over from the audio
+    // restore: that copy is stopped and the run starts the line itself, so that its end and its stop end
+    // the sound.
+    void TakeRestoredLine(int index);
 
     // Updates every playing instance once, oldest first: the map's cinematics step. Instances that
     // the statements of an earlier one stop are passed over; instances started meanwhile are updated
@@ -181,9 +185,6 @@ private:
     void LeaveRings();
     void LeaveCinematicRing();
     void LeaveActiveRing();
-    // A run read back from a capture takes its line's sound over from the audio restore: that copy is
-    // stopped and the run starts the line itself, so that its end and its stop end the sound.
-    void TakeRestoredLine(int index);
     // Ends the playing line's sound and tells the scripts.
     void EndLineSound();
     // Deletes the instance, or queues it while an update runs.

@@ -231,7 +231,11 @@ bool gcStreamedCinematic::Replicate(gcReplicationVisitor* visitor)
                 // Damage cannot put the run before its first event or past its last.
                 fields.nextEvent = std::clamp(fields.nextEvent, 0, m_cinematic.GetNumEvents());
                 instance->SetRunFields(fields);
-                instance->PlayVoiceOver(std::max(fields.nextEvent - 1, 0));
+                const int line = std::max(fields.nextEvent - 1, 0);
+                instance->PlayVoiceOver(line);
+                if (fields.playTime < fields.lineEndTime) {
+                    instance->TakeRestoredLine(line);
+                }
             }
         } else if (m_pInstance != nullptr) {
             // Its destructor marks the package finished.

@@ -13,9 +13,9 @@ gcCinematic::gcCinematic(cBase* owner) : cObject(owner), m_events(this), m_onEnd
 
 gcCinematic::~gcCinematic()
 {
-    // Each instance unlinks itself as it goes.
+    // Each instance unlinks itself as it goes; one whose run's code is under way waits to be deleted.
     while (m_pFirstInstance != nullptr) {
-        delete m_pFirstInstance;
+        m_pFirstInstance->Discard();
     }
     gcCinematicInstance::ForgetCinematic(this);
     m_onEnded.GetStatements().DeleteExpressions();

@@ -171,14 +171,21 @@ bool gcCinematicInstance::Stop(bool notify)
     if (m_bStopping) {
         return false;
     }
+    // The ended statements may free the cinematic (a restore that unloads its region): the run stays on
+    // the cinematic's ring meanwhile, so that the cinematic discards it, and lives until this returns.
+    const gcDeferDelete defer;
     m_bStopping = true;
-    LeaveRings();
+    LeaveActiveRing();
     StopVoiceOver();
     CloseVoiceOverDialog();
     m_lineEndTime = 0;
     if (notify) {
         OnCinematicEvent(kEventEnded);
+        if (m_bDeletePending) {
+            return false;
+        }
     }
+    LeaveCinematicRing();
     if (gcCinematic* chained = dcast<gcCinematic*>(m_chainedCinematic.Get())) {
         ReleaseStreamedCinematic();
         SetOwner(chained);
@@ -221,6 +228,22 @@ void gcCinematicInstance::ForgetCinematic(const gcCinematic* cinematic)
             instance->SetOwner(nullptr);
         }
     }
+}
+
+void gcCinematicInstance::Discard()
+{
+    if (s_nUpdateDepth == 0) {
+        delete this;
+        return;
+    }
+    m_bStopping = true;
+    StopVoiceOver();
+    CloseVoiceOverDialog();
+    LeaveRings();
+    ReleaseStreamedCinematic();
+    SetOwner(nullptr);
+    m_chainedCinematic = cHandle();
+    Release();
 }
 
 void gcCinematicInstance::ReleaseStreamedCinematic()
@@ -388,7 +411,6 @@ const gcEvent* gcCinematicInstance::GameEvent(int which)
 
 void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
 {
-    const gcCinematic* cinematic = GetCinematic();
     cBase* initiator = m_initiator.Get();
     if (GetStreamedCinematic() == nullptr) {
         const bool chained = dcast<gcCinematic*>(m_chainedCinematic.Get()) != nullptr;
@@ -398,7 +420,9 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
             Fire(GameEvent(gcGame::kEventCinematicEnding), initiator, m_fParam);
         } else if (type == kEventEnded && !chained) {
             Fire(GameEvent(gcGame::kEventCinematicEnded), initiator, m_fParam);
-            Fire(cinematic != nullptr ? &cinematic->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
+            // Read again: the game's statements may have freed the cinematic, which then discarded the run.
+            const gcCinematic* still = GetCinematic();
+            Fire(still != nullptr ? &still->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
         }
         return;
     }
@@ -434,7 +458,8 @@ void gcCinematicInstance::OnCinematicEvent(gcCinematicEventType type)
         }
         const bool fullScreen = queue != nullptr && queue->IsFullScreen();
         Fire(GameEvent(gcGame::kEventStreamedCinematicEnded), initiator, m_fParam);
-        Fire(cinematic != nullptr ? &cinematic->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
+        const gcCinematic* still = GetCinematic();
+        Fire(still != nullptr ? &still->m_onEnded : nullptr, m_initiator.Get(), m_fParam);
         if (queue != nullptr) {
             queue->EndSequence(fullScreen);
         } else {
@@ -496,10 +521,20 @@ void gcCinematicInstance::JoinRings()
 
 void gcCinematicInstance::LeaveRings()
 {
+    LeaveCinematicRing();
+    LeaveActiveRing();
+}
+
+void gcCinematicInstance::LeaveCinematicRing()
+{
     if (gcCinematic* cinematic = GetCinematic()) {
         UnlinkFrom<&gcCinematicInstance::m_pPrevInCinematic, &gcCinematicInstance::m_pNextInCinematic>(
             cinematic->m_pFirstInstance);
     }
+}
+
+void gcCinematicInstance::LeaveActiveRing()
+{
     if (s_pWalkNext == this) {
         s_pWalkNext = m_pNextActive != this ? m_pNextActive : nullptr;
     }
@@ -614,6 +649,11 @@ void gcCinematicInstance::MemCardReplicate(gcReplicationVisitor& visitor)
         instance->m_chainedCinematic = chainedCinematic;
         instance->m_chainedInitiator = chainedInitiator;
         instance->m_fChainedParam = chainedParam;
-        instance->PlayVoiceOver(next > 0 ? next - 1 : 0);
+        const int line = next > 0 ? next - 1 : 0;
+        instance->PlayVoiceOver(line);
+        // Only a line that still sounded when the capture was taken.
+        if (playTime < lineEndTime) {
+            instance->TakeRestoredLine(line);
+        }
     }
 }

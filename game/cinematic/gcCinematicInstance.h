@@ -79,6 +79,10 @@ public:
     void StopVoiceOver();
     // Closes the subtitle dialogs and forgets their controls.
     void CloseVoiceOverDialog();
+    // A run read back from a capture takes the sound of its line (event index) over from the audio
+    // restore: that copy is stopped and the run starts the line itself, so that its end and its stop end
+    // the sound.
+    void TakeRestoredLine(int index);
 
     // Updates every playing instance once, oldest first: the map's cinematics step. Instances that
     // the statements of an earlier one stop are passed over; instances started meanwhile are updated
@@ -94,6 +98,10 @@ public:
     static void StopRuns(const gcCinematic* cinematic, const cHandle& initiator, bool anyInitiator);
     // Told by a cinematic that goes away while instances that played it wait for deletion.
     static void ForgetCinematic(const gcCinematic* cinematic);
+    // Told by the cinematic it plays, which goes away: deleted now, or, while a run's code is under way
+    // (an update, a start or a stop whose statements freed the cinematic), it leaves the cinematic and
+    // both rings, plays nothing more and is deleted once that code has returned.
+    void Discard();
     // The pool instances are made in; null without a game.
     static cMemPool* GetPool();
 
@@ -116,6 +124,8 @@ public:
     bool IsActive() const { return m_pNextActive != nullptr; }
     // Stopped and waiting for deletion (see gcDeferDelete).
     bool IsDeletePending() const { return m_bDeletePending; }
+    // A run's code is under way (an update, a start, a stop or a gcDeferDelete).
+    static bool IsUnderWay() { return s_nUpdateDepth > 0; }
     // The next instance of the active ring (back to s_pFirstActive at the end).
     gcCinematicInstance* GetNextActive() const { return m_pNextActive; }
     // The next instance of the same cinematic's ring.
@@ -173,6 +183,8 @@ private:
     template <Link Prev, Link Next> void UnlinkFrom(gcCinematicInstance*& head);
     void JoinRings();
     void LeaveRings();
+    void LeaveCinematicRing();
+    void LeaveActiveRing();
     // Ends the playing line's sound and tells the scripts.
     void EndLineSound();
     // Deletes the instance, or queues it while an update runs.

@@ -123,8 +123,27 @@ void gcCinematicInstance::PlayVoiceOver(int index)
     const gcGameSettings* settings = gcGameSettings::Get();
     if (voiceOver != nullptr && settings != nullptr && !settings->IsRestoring()) {
         StartLineSound(*event, *voiceOver);
+        // The started statements may have freed the cinematic, the event with it.
+        if (m_bDeletePending) {
+            return;
+        }
     }
     ShowLineText(*cinematic, *event, voiceOver);
+}
+
+void gcCinematicInstance::TakeRestoredLine(int index)
+{
+    const gcCinematic* cinematic = GetCinematic();
+    const gcCinematicEvent* event =
+        cinematic != nullptr && index >= 0 && index < cinematic->GetNumEvents() ? cinematic->GetEvent(index) : nullptr;
+    const gcVoiceOver* voiceOver =
+        event != nullptr ? dcast<const gcVoiceOver*>(static_cast<const cBase*>(event->m_voiceOver.Get())) : nullptr;
+    if (voiceOver == nullptr) {
+        return;
+    }
+    // The line times itself from its start again (PlayVoiceOver), and so does its sound.
+    eAudio::StopSound(cHandleT<eSoundData>{cHandle(voiceOver)}, 0);
+    StartLineSound(*event, *voiceOver);
 }
 
 void gcCinematicInstance::StartLineSound(const gcCinematicEvent& event, const gcVoiceOver& voiceOver)

@@ -96,7 +96,7 @@ gcStreamedCinematic::~gcStreamedCinematic()
         s_pStreamedCinematics[m_nSlot] = nullptr;
     }
     while (m_cinematic.m_pFirstInstance != nullptr) {
-        delete m_cinematic.m_pFirstInstance;
+        m_cinematic.m_pFirstInstance->Discard();
     }
     // A result the loader still holds (a pool reset or its region's deletion came before the queue took it) must
     // not be handed over, nor deleted again.
@@ -231,7 +231,11 @@ bool gcStreamedCinematic::Replicate(gcReplicationVisitor* visitor)
                 // Damage cannot put the run before its first event or past its last.
                 fields.nextEvent = std::clamp(fields.nextEvent, 0, m_cinematic.GetNumEvents());
                 instance->SetRunFields(fields);
-                instance->PlayVoiceOver(std::max(fields.nextEvent - 1, 0));
+                const int line = std::max(fields.nextEvent - 1, 0);
+                instance->PlayVoiceOver(line);
+                if (fields.playTime < fields.lineEndTime) {
+                    instance->TakeRestoredLine(line);
+                }
             }
         } else if (m_pInstance != nullptr) {
             // Its destructor marks the package finished.

@@ -15,6 +15,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
+#include "game/script/core/gcEvent.h"
 #include "net/gcMsgCinematicEnded.h"
 #include "net/gcMsgLoadedState.h"
 #include "net/gcMsgPlayCinematic.h"
@@ -227,9 +228,19 @@ void gcStreamedCinematicQueue::Cancel()
     // is not even read then.
     if (!IsLoadRunning()) {
         if (gcStreamedCinematic* other = OtherSlot(); IsStoppable(other)) {
-            DeleteWithPool(other);
             ClearNext();
             m_pPending = nullptr;
+            if (other == m_pStarting) {
+                // Its run is inside its start (these are its started statements): it ends as a stopped run
+                // does, told (nothing follows it now), and the package goes at the next advance.
+                if (gcCinematicInstance* instance = other->GetInstance()) {
+                    instance->Stop(true);
+                } else {
+                    other->NeedsDelete();
+                }
+            } else {
+                DeleteWithPool(other);
+            }
         }
     }
     gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
@@ -238,11 +249,33 @@ void gcStreamedCinematicQueue::Cancel()
             // The stopped instance is destroyed, which marks the streamed cinematic for deletion
             // at the next advance.
             instance->Stop(true);
+        } else if (RunsScriptOf(current)) {
+            // Its own statements asked (an entity of its own): it goes at the next advance, not under them.
+            current->NeedsDelete();
         } else {
             DeleteCurrent();
         }
         ClearNext();
     }
+}
+
+bool gcStreamedCinematicQueue::RunsScriptOf(const gcStreamedCinematic* streamed)
+{
+    const cMemPool* pool = streamed != nullptr ? cMemPool::GetPoolFromPtr(streamed) : nullptr;
+    if (pool == nullptr) {
+        return false;
+    }
+    for (const gcEvent::gcStackItem* item = gcEvent::gcStack::s_pCurStackItem; item != nullptr; item = item->pPrev) {
+        if (cMemPool::GetPoolFromPtr(item->pEvent) == pool || cMemPool::GetPoolFromPtr(item->pCurrent) == pool) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool gcStreamedCinematicQueue::CanAdvanceNow()
+{
+    return !gcCinematicInstance::IsUnderWay() && !RunsScriptOf(gcStreamedCinematic::GetCurrent());
 }
 
 void gcStreamedCinematicQueue::DeleteLoaderResult(gcBackgroundLoader& loader)
@@ -446,6 +479,7 @@ void gcStreamedCinematicQueue::HandleNext()
 
 void gcStreamedCinematicQueue::HandleStart()
 {
+    const gcStreamedCinematicConfig* const starting = m_pPending;
     const int other = 1 - gcStreamedCinematic::s_nStreamedCinematic;
     gcStreamedCinematic* streamed = gcStreamedCinematic::s_pStreamedCinematics[other];
     if (streamed != nullptr) {
@@ -463,14 +497,18 @@ void gcStreamedCinematicQueue::HandleStart()
         if (!IsRestoring() && streamed->GetCinematic() != nullptr) {
             const cHandle initiator = m_pPending != nullptr ? m_pPending->m_initiator : cHandle();
             const float param = m_pPending != nullptr && IsFullScreenEntry(m_pPending) ? 1.0f : 0.0f;
+            m_pStarting = streamed;
             m_map.PlayCinematic(streamed->GetCinematic(), initiator, param, true);
+            m_pStarting = nullptr;
         }
     }
     // After Play: its started notification asks IsChained while the start bit and the pending
-    // entry are still as the queue left them.
-    m_nFlags &= ~kStartPending;
+    // entry are still as the queue left them. A request its statements made is left as they left it.
     gcStreamedCinematic::s_nStreamedCinematic = other;
-    m_pPending = nullptr;
+    if (m_pPending == starting || m_pPending == nullptr) {
+        m_nFlags &= ~kStartPending;
+        m_pPending = nullptr;
+    }
 }
 
 bool gcStreamedCinematicQueue::IsChained() const

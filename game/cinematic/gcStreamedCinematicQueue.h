@@ -82,6 +82,11 @@ public:
 
     // A streamed-cinematic load runs on the background loader.
     bool IsLoadRunning() const { return (m_nFlags & kLoadRunning) != 0; }
+    // Whether Update may run now, from inside a script: it deletes the current package when that has
+    // ended, which it must not while a run's code or a script of the package's own is under way.
+    static bool CanAdvanceNow();
+    // Whether a script whose statements live in streamed's memory is under way.
+    static bool RunsScriptOf(const gcStreamedCinematic* streamed);
     // A streamed cinematic is queued, loading or playing.
     bool IsInProgress() const { return (m_nFlags & kInProgress) != 0; }
     // The current (or pending) streamed cinematic is a full-screen one.
@@ -160,4 +165,6 @@ private:
     cGUIDT<gcStreamedCinematic> m_next;
     // A full-screen sequence ended inside a pool reset; peers and entities hear of it at the next advance.
     bool m_bEndOwed = false;
+    // The package whose run HandleStart is starting, while its started statements run.
+    const gcStreamedCinematic* m_pStarting = nullptr;
 };

@@ -777,7 +777,7 @@ void gcGame::FileSystemError(cFileSystem::cFileStatus)
 }
 
 int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, cHandle cinematicHandle,
-                      float startTime)
+                      float startTime, const cGUID& queued)
 {
     const cTimeValue frameTime = eConfigBase::s_updateTime;
     eAudio::PauseAllSounds();
@@ -786,8 +786,11 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
     eInput::Update(cTimeValue(0), true, true);
 
     const bool streamed = cinematic == kCurrentStreamedCinematic;
+    // The queue's advance deletes the package that ends: not while its own statements or a run's code are
+    // under way (a movie started from a package's event), which go on in its memory.
+    const bool advance = streamed && gcMap::Get() != nullptr && gcMap::Get()->GetStreamedCinematics().CanAdvanceNow();
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    if (streamed && gcMap::Get() != nullptr) {
+    if (advance) {
         loader.WaitForFinish();
         gcMap::Get()->GetStreamedCinematics().Update();
     }
@@ -799,15 +802,21 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
         eAudio::ResumeAllSounds();
         return 0;
     }
-    if (streamed) {
-        const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
-        cinematic = current != nullptr ? current->GetCinematic() : nullptr;
-    }
     // The statements the run and its subtitle dialog run may stop the run between its updates: it is
     // deleted only after the movie, so that the loop can see that and let it go.
     const gcCinematicInstance::gcDeferDelete deferDelete;
     gcCinematicInstance* instance = nullptr;
-    if (cinematic != nullptr && gcMap::Get() != nullptr) {
+    if (streamed) {
+        // The queue started the package's run: that run goes with the movie. Any other package, or one
+        // the queue has not started, plays no part in it.
+        const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+        if (current != nullptr && (queued.IsNull() || current->GetGUID() == queued) && !current->GetNeedsDelete()) {
+            instance = current->GetInstance();
+        }
+        if (instance != nullptr && (!instance->IsActive() || instance->IsDeletePending())) {
+            instance = nullptr;
+        }
+    } else if (cinematic != nullptr && gcMap::Get() != nullptr) {
         instance = gcMap::Get()->PlayCinematic(cinematic, cinematicHandle, startTime, false);
     }
     eMovie::SetDrawCallback(OnMovieDraw);
@@ -842,7 +851,7 @@ int gcGame::PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, 
     if (instance != nullptr && !instance->IsDeletePending()) {
         instance->Stop(true);
     }
-    if (streamed && gcMap::Get() != nullptr) {
+    if (advance && gcMap::Get() != nullptr) {
         gcMap::Get()->GetStreamedCinematics().Update();
     }
     movie.Close();

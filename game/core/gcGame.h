@@ -121,8 +121,10 @@ public:
     static void OnNetworkConnectionEstablished();
     // Plays a full-screen movie: 0 when it cannot be opened, 1 when it ran to its end, 2 when the
     // player skipped it. cinematic, when given, plays alongside; kCurrentStreamedCinematic stands
-    // for the current streamed cinematic's.
-    int PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, cHandle cinematicHandle, float startTime);
+    // for the run of the streamed cinematic queued (the current one when queued is null), once the queue
+    // has started it: it is not started a second time, and another package does not stand in for it.
+    int PlayMovie(const char* name, bool skippable, gcCinematic* cinematic, cHandle cinematicHandle, float startTime,
+                  const cGUID& queued = cGUID());
     // The movie player's draw callback: the open subtitle dialog, then the mouse pointer.
     static void OnMovieDraw();
     static gcCinematic* const kCurrentStreamedCinematic;

@@ -94,6 +94,9 @@ void gcGameSettings::AssignCopy(const cBase* source)
     m_nCaptureSlot = other.m_nCaptureSlot;
     std::copy(std::begin(other.m_askedCaptures), std::end(other.m_askedCaptures), std::begin(m_askedCaptures));
     m_nAskedCaptures = other.m_nAskedCaptures;
+    m_bRestoreAsked = other.m_bRestoreAsked;
+    m_nAskedRestore = other.m_nAskedRestore;
+    m_bResumeLost = other.m_bResumeLost;
     m_title = other.m_title;
     m_secondString = other.m_secondString;
     // Subscribers belong to the lists they attached to: a copy sharing them would tell them of

@@ -168,8 +168,26 @@ public:
     bool AwaitsCapture(int slot) const;
     // Loads the disk capture of index into capture buffer 0, restores from it and lets the map update
     // once. kRestoreFromBuffer, while a restore is pending, resumes from the capture slot's buffer. A
-    // requested capture is taken first: the game it captures is the one before the restore.
+    // requested capture is taken first: the game it captures is the one before the restore. Asked for
+    // while a script runs, the capture is read now and the rest waits for CarryOutAskedRestore: the
+    // restore frees objects the script and the walks around it still hold.
     void SaveGameRestore(int index);
+    // A restore a script asked for waits to be carried out.
+    bool IsRestoreAsked() const { return m_bRestoreAsked; }
+    // Carries out the restore a script asked for (the map's update, outside every script); with update,
+    // lets the map update once after it.
+    void CarryOutAskedRestore(bool update);
+    // Whether a capture has to wait for a restore to finish: one asked for or switching maps reads the
+    // buffer and the disk capture a capture would write.
+    bool WaitsForRestore() const { return m_bRestoreAsked || (m_nStateFlags & kRestorePending) != 0; }
+    // True once after a restore that switched maps could not be resumed on the captured map (its capture
+    // had gone): that map starts as a fresh one.
+    bool TakeLostResume()
+    {
+        const bool lost = m_bResumeLost;
+        m_bResumeLost = false;
+        return lost;
+    }
     // Restores from the buffer of the capture slot (the map's update while kRestoreRequested is set).
     void SaveGameRestore();
 
@@ -270,6 +288,12 @@ public:
     // capture buffer 0. kCaptureRequested is set while any waits.
     int m_askedCaptures[kMaxAskedCaptures] = {};
     int m_nAskedCaptures = 0;
+    // A restore asked for while a script ran, its capture already in buffer 0, and the disk index it came
+    // from.
+    bool m_bRestoreAsked = false;
+    int m_nAskedRestore = 0;
+    // A resumed restore found its capture gone.
+    bool m_bResumeLost = false;
     // The save files' title, and a second string that is only kept.
     gcStringRef m_title;
     gcStringRef m_secondString;
@@ -287,6 +311,11 @@ private:
     void SortHeaders(int count, int* tracked);
     // Drops the asked-for captures once their request bit has been cleared.
     void ForgetClearedCaptures();
+    // Ends a pending restore whose capture has gone; the status tells it (10, not found, unless the read
+    // told more).
+    void LoseResume();
+    // Steps 3 to 5 of SaveGameRestore(index) once the capture is in its buffer.
+    void RestoreAndUpdate(int index, bool update);
     // Steps 4 to 12 of a capture into the capture slot, written to the disk capture gGameSettingsSaveIndex.
     void WriteCapture(gcGame& game, gcMap& map, gcProfile& profile);
     // The restore from the capture slot's buffer; index is the disk capture it came from, or

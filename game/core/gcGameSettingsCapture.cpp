@@ -117,7 +117,9 @@ void gcGameSettings::SaveGameCapture()
     // The loader's thread links and marks objects in the groups the capture walks, and a region load has
     // regions out of the world and their state half captured: the request waits, its bit set, for a frame
     // after the job.
-    if (IsCaptureHeldBack(*map)) {
+    // Nor is one taken over the buffer and disk capture a restore still to be finished reads: it holds the
+    // restored game once that is done.
+    if (IsCaptureHeldBack(*map) || WaitsForRestore()) {
         return;
     }
     if (m_nAskedCaptures == 0) {
@@ -214,30 +216,75 @@ void gcGameSettings::SaveGameRestore(int index)
     char name[48];
     std::snprintf(name, sizeof(name), "gcGameSettings::SaveGameRestore(%d)", index);
     platform::RecordCall(name);
+    // A script's restore would free the objects it runs in, and those the walks around it hold: the map's
+    // update carries it out, from the capture read now.
+    const bool asked = gcMap::Get() != nullptr && gcMap::IsScriptRunning();
+    // The map's start resumes a restore that switched maps.
+    const bool resuming = !asked && (m_nStateFlags & kRestorePending) != 0;
     // A capture asked for before the restore captures the game the restore replaces, and the buffer and disk
-    // capture it goes to are the ones the restore may read.
+    // capture it goes to are the ones the restore may read. One asked for while a restore is pending waits for
+    // it instead (WaitsForRestore).
     FinishRequestedCapture();
     if (index == kRestoreFromBuffer) {
         // A restore that switched maps from a buffer finishes from that buffer.
-        if ((m_nStateFlags & kRestorePending) == 0 || m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() ||
-            !m_captureValid[m_nCaptureSlot] || GetCurrentProfile() == nullptr) {
+        if ((m_nStateFlags & kRestorePending) == 0) {
+            return;
+        }
+        if (m_nCaptureSlot < 0 || m_nCaptureSlot >= m_captures.GetSize() || !m_captureValid[m_nCaptureSlot] ||
+            GetCurrentProfile() == nullptr) {
+            if (resuming) {
+                LoseResume();
+            }
             return;
         }
     } else {
-        if (index < 0 || !RestoreCaptureFromDisk(static_cast<unsigned int>(index), 1)) {
-            return;
-        }
-        if (m_captures.GetSize() == 0 || !GetGameSaveAvailOnDisk(static_cast<unsigned int>(index)) ||
-            GetCurrentProfile() == nullptr) {
+        if (index < 0 || !RestoreCaptureFromDisk(static_cast<unsigned int>(index), 1) || m_captures.GetSize() == 0 ||
+            !GetGameSaveAvailOnDisk(static_cast<unsigned int>(index)) || GetCurrentProfile() == nullptr) {
+            if (resuming) {
+                LoseResume();
+            }
             return;
         }
         m_nCaptureSlot = 0;
     }
+    if (asked) {
+        m_bRestoreAsked = true;
+        m_nAskedRestore = index;
+        return;
+    }
+    RestoreAndUpdate(index, true);
+}
+
+void gcGameSettings::LoseResume()
+{
+    // Nothing else would end the pending state: every later map would start without its start scripts and
+    // try again.
+    m_nStateFlags &= ~kRestorePending;
+    m_bResumeLost = true;
+    if (eMemCard::s_status == eMemCard::kStatusOK) {
+        eMemCard::s_status = eMemCard::kStatusNotFound;
+    }
+}
+
+void gcGameSettings::CarryOutAskedRestore(bool update)
+{
+    if (!m_bRestoreAsked) {
+        return;
+    }
+    m_bRestoreAsked = false;
+    if (m_nAskedRestore != kRestoreFromBuffer) {
+        m_nCaptureSlot = 0;
+    }
+    RestoreAndUpdate(m_nAskedRestore, update);
+}
+
+void gcGameSettings::RestoreAndUpdate(int index, bool update)
+{
     gcViewport::CloseAllDialogs();
     if (!Restore(index)) {
         return;
     }
-    if (gcMap* map = gcMap::Get()) {
+    if (gcMap* map = gcMap::Get(); map != nullptr && update) {
         map->Update(gcConfig::s_updateTimeScaled, true);
     }
 }

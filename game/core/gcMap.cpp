@@ -32,6 +32,7 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
+#include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/ui/managers/gcViewport.h"
@@ -42,6 +43,11 @@
 GC_DEFINE_GAME_TYPE(gcMap, 101)
 
 gcMap* gcMap::s_pMap = nullptr;
+
+bool gcMap::IsScriptRunning()
+{
+    return gcEvent::gcStack::s_pCurStackItem != nullptr || gcEvent::GetNesting() > 0;
+}
 
 gcMap* gcMap::Get()
 {

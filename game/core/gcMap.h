@@ -93,6 +93,9 @@ public:
     // The current map, or null. While the loader's thread builds a map, only that thread sees it:
     // everyone else sees none until the job has ended.
     static gcMap* Get();
+    // A script runs (an event's statements, or a value evaluated for one): what would free objects it or the
+    // code around it holds is left to the frame.
+    static bool IsScriptRunning();
     // The region preset in the header of the map's data file; 0 when the header cannot be read.
     static int GetPreset(const cGUIDT<gcMap>& guid);
 

@@ -145,6 +145,8 @@ void gcMap::Run()
     RaiseGameEvent(gcGame::kEventMapEnded);
 
     if (gcGameSettings* settings = gcGameSettings::Get()) {
+        // A restore a script asked for in the map's last frame or its end events is still carried out.
+        settings->CarryOutAskedRestore(false);
         settings->m_nStateFlags &= ~(gcGameSettings::kCaptureRequested | gcGameSettings::kRestoreRequested);
     }
 
@@ -207,7 +209,13 @@ void gcMap::OnMapStarted()
     const float started = restoring ? 1.0f : 0.0f;
     RaiseGameEvent(gcGame::kEventMapStarted, started);
 
-    if (!restoring) {
+    bool fresh = !restoring;
+    if (restoring) {
+        settings->SaveGameRestore(gGameSettingsRestoreIndex);
+        // A restore whose capture has gone leaves this map as it loaded: it starts as a fresh one.
+        fresh = settings->TakeLostResume();
+    }
+    if (fresh) {
         gcGame* game = gcGame::s_pGame;
         if (game != nullptr && (game->m_nFlags & 1u) != 0) {
             game->m_nFlags &= ~1u;
@@ -219,21 +227,16 @@ void gcMap::OnMapStarted()
             }
             m_streamedCinematics.Queue(cGUIDT<gcStreamedCinematic>(cGUID(words[0], words[1])));
         } else if ((m_nStateFlags & kJoinedRunningMap) == 0) {
-            Raise(m_onMapStarted, started);
+            Raise(m_onMapStarted, 0.0f);
             for (int slot = 0; slot < kNumRegionSlots; ++slot) {
                 if (gcRegion* region = GetRegionInSlot(slot)) {
                     Raise(region->m_onRegionLoaded);
                 }
             }
         }
-    }
-
-    if (restoring) {
-        settings->SaveGameRestore(gGameSettingsRestoreIndex);
-    } else {
         ResetRegionStates();
     }
-    gcPlayer::AssignLocalControllers(!restoring);
+    gcPlayer::AssignLocalControllers(fresh);
 }
 
 bool gcMap::Update(cTimeValue dt, bool force)
@@ -254,6 +257,13 @@ bool gcMap::Update(cTimeValue dt, bool force)
     HandleObjectLoading();
     m_streamedCinematics.Update();
     HandlePaused();
+
+    // A restore a script asked for is carried out here, outside every script, walk and update, paused or
+    // not: the dialogs it closes may be the pausing ones it was asked from.
+    if (gcGameSettings* settings = gcGameSettings::Get(); settings != nullptr && settings->IsRestoreAsked()) {
+        settings->CarryOutAskedRestore(true);
+        HandlePaused();
+    }
 
     bool held = (m_nStateFlags & kPaused) != 0;
     if (!held && gcCamera::s_bPauseModeEnabled && gcViewport::s_viewports[0].IsPaused()) {

@@ -240,6 +240,12 @@ bool gcMap::LoadRegionsBackground(const cGUIDT<gcRegion>* regions, const gcEvent
         return true;
     }
     if (m_nRegionRequestCount != 0) {
+        if (IsScriptRunning()) {
+            // Driving the pending request to its end here would delete regions (the script's own among them)
+            // under the script: the new one follows it from the frame instead.
+            HoldRegionRequest(regions, startEvent, endEvent, multi, reloadAll);
+            return true;
+        }
         FinishRegionRequests();
     }
     // What is still pending is replaced whole.

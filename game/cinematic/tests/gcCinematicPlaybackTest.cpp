@@ -374,6 +374,60 @@ TEST_F(CinematicPlaybackTest, StatementsThatStopRunsDuringAnUpdateLeaveNoFreedLi
     EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u);
 }
 
+// The game's end or ending statements free the cinematic (a restore whose load deletes the region it lives in): the
+// run touches nothing of it afterwards, runs no "OnEnded" of it and is deleted once its own code has returned.
+TEST_F(CinematicPlaybackTest, GameStatementsThatFreeTheRunsCinematicLeaveTheRunNothingToTouch)
+{
+    struct Case
+    {
+        const char* what;
+        gcGame::eEvent event;
+        // How the run gets to the event.
+        std::function<void(gcCinematicInstance*)> drive;
+        Log log;
+    };
+    const Case kCases[] = {
+        {"ended, in the update after its last event", gcGame::kEventCinematicEnded,
+         [](gcCinematicInstance* run) {
+             EXPECT_TRUE(run->Update(600));
+             EXPECT_FALSE(run->Update(1));
+         },
+         Log{"f0", "OnCinematicEnding", "OnCinematicEnded"}},
+        {"ended, stopped from outside", gcGame::kEventCinematicEnded,
+         [](gcCinematicInstance* run) { EXPECT_FALSE(run->Stop(true)); }, Log{"OnCinematicEnded"}},
+        {"ending, inside its update", gcGame::kEventCinematicEnding,
+         [](gcCinematicInstance* run) { EXPECT_FALSE(run->Update(400)); }, Log{"f0", "OnCinematicEnding"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        gcCinematic* cinematic = Make("f", {300});
+        gcCinematicInstance* run = Start(cinematic);
+        ASSERT_NE(run, nullptr);
+        Take();
+        gcEvent& event = m_game.GetEvent(c.event);
+        bool freed = false;
+        Note(event, "free", [&] {
+            if (!freed) {
+                freed = true;
+                delete cinematic;
+            }
+        });
+        c.drive(run);
+        EXPECT_TRUE(freed);
+        Log log;
+        for (const std::string& entry : Take()) {
+            if (entry != "free") {
+                log.push_back(entry);
+            }
+        }
+        EXPECT_EQ(log, c.log) << "no OnEnded of the freed cinematic";
+        EXPECT_EQ(gcCinematicInstance::s_pFirstActive, nullptr);
+        EXPECT_EQ(m_instancePool.GetAllocator()->GetUsedSize(), 0u) << "the run is deleted once its code returned";
+        event.GetStatements().DeleteExpressions();
+        Note(event, c.event == gcGame::kEventCinematicEnded ? "OnCinematicEnded" : "OnCinematicEnding");
+    }
+}
+
 TEST_F(CinematicPlaybackTest, UpdatingAllocatesNothing)
 {
     gcCinematicInstance* runs[] = {Start(Make("a", {0, 100, 200, 300, 5000})), Start(Make("b", {50, 1000}))};

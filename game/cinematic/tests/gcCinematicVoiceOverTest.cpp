@@ -1,3 +1,5 @@
+#include "core/files/cInStream.h"
+#include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "engine/platform/audio/eAudio.h"
@@ -12,6 +14,7 @@
 #include "game/core/gcGame.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcGameSettings.h"
+#include "game/core/gcReplicationVisitor.h"
 #include "game/entity/core/gcEntity.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -592,4 +595,56 @@ TEST_F(CinematicVoiceOverTest, ARunThatAScriptStopsWhileItsCinematicGoesAwayIsDe
     const std::vector<Heard> heard = TakeHeard();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].name, "VOEnded");
+}
+
+// A run read back from a capture owns its line: the audio restore's copy of the sound gives way to the run's own, so
+// that stopping the run stops the voice and tells the scripts, and the next line does not overlap it.
+TEST_F(CinematicVoiceOverTest, ARestoredRunOwnsItsLineAndStoppingItStopsTheVoice)
+{
+    gcCinematic* cinematic = Make({0, 5000});
+    gcVoiceOver* line = MakeVoiceOver(600);
+    cinematic->GetEvent(0)->m_voiceOver = cHandle(line);
+    gcCinematicInstance* run = Start(cinematic);
+    run->Update(100);
+    ASSERT_TRUE(run->IsLinePlaying());
+    const auto channelsOfLine = [line] {
+        std::vector<int> channels;
+        for (int channel = 0; channel < eAudio::s_nChannels; ++channel) {
+            if (eAudio::IsPlayingSound(channel) && eAudio::s_channels[channel].m_soundData.Get() == line) {
+                channels.push_back(channel);
+            }
+        }
+        return channels;
+    };
+    ASSERT_EQ(channelsOfLine().size(), 1u);
+
+    // The capture, as the game writes it: the sounds, then the runs.
+    unsigned char buffer[1024] = {};
+    cOutStream out(buffer, sizeof(buffer));
+    eAudio::Write(out);
+    gcReplicationVisitor writer(&out);
+    gcCinematicInstance::MemCardReplicate(writer);
+    ASSERT_FALSE(out.HasOverflowed());
+
+    // Its restore, events disabled: the sounds come back first, then the runs (the one playing gives way).
+    gcGameSettings& settings = *gcGameSettings::Get();
+    settings.m_nStateFlags |= gcGameSettings::kRestoring;
+    --gcEvent::s_nEnableEvents;
+    cInStream in(buffer, out.GetByteSize());
+    eAudio::Read(in);
+    gcReplicationVisitor reader(&in);
+    gcCinematicInstance::MemCardReplicate(reader);
+    ++gcEvent::s_nEnableEvents;
+    settings.m_nStateFlags &= ~gcGameSettings::kRestoring;
+    TakeHeard();
+
+    gcCinematicInstance* restored = gcCinematicInstance::s_pFirstActive;
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->GetNextActive(), restored);
+    EXPECT_TRUE(restored->IsLinePlaying());
+    EXPECT_EQ(channelsOfLine(), std::vector<int>{restored->GetLineChannel()}) << "one voice, the run's";
+
+    restored->Stop(false);
+    EXPECT_TRUE(channelsOfLine().empty()) << "the voice stops with its run";
+    EXPECT_EQ(TakeHeard(), (std::vector<Heard>{{"VOEnded", {nullptr, nullptr, nullptr}, 0.0f}}));
 }

@@ -526,7 +526,6 @@ TEST_F(gcMapFrameTest, TheStartRaisesItsEventsByHowTheMapWasReached)
         const char* what;
         std::function<void()> set;
         std::vector<std::string> log;
-        // A restore with no capture to finish from changes nothing: it stays pending.
         unsigned int pending = 0;
     };
     const std::vector<std::string> kNames = {"game OnMapStarted 0",
@@ -541,10 +540,11 @@ TEST_F(gcMapFrameTest, TheStartRaisesItsEventsByHowTheMapWasReached)
         {"its own start",
          [] {},
          {"game OnMapStarted 0", "map OnMapStarted 0", "OnRegionLoaded 0", "gcPlayer::AssignLocalControllers(true)"}},
-        {"a restore that switched maps",
+        // Its capture has gone: the restore ends, and the map starts as a fresh one.
+        {"a restore that switched maps, with no capture to finish from",
          [this] { Settings().m_nStateFlags = gcGameSettings::kRestorePending; },
-         {"game OnMapStarted 1", "gcGameSettings::SaveGameRestore(0)", "gcPlayer::AssignLocalControllers(false)"},
-         gcGameSettings::kRestorePending},
+         {"game OnMapStarted 1", "gcGameSettings::SaveGameRestore(0)", "map OnMapStarted 0", "OnRegionLoaded 0",
+          "gcPlayer::AssignLocalControllers(true)"}},
         {"joined a running map",
          [this] { m_map->SetStateFlags(gcMap::kJoinedRunningMap); },
          {"game OnMapStarted 0", "gcPlayer::AssignLocalControllers(true)"}},

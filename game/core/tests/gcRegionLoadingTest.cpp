@@ -9,6 +9,7 @@
 #include "engine/world/navigation/ePoint.h"
 #include "engine/world/scene/eSceneGroups.h"
 #include "game/core/gcBackgroundLoader.h"
+#include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameSettings.h"
 #include "game/core/gcMap.h"
@@ -21,6 +22,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcVariable.h"
 #include "game/script/loading/gcDoLoadRegionSet.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "net/gcMsgLoadMap.h"
@@ -1011,6 +1013,76 @@ protected:
     gcEvent m_end{nullptr, "End"};
 };
 
+// A game whose settings keep one capture buffer, on the path fixture's map.
+class gcRegionRestoreTest : public gcRegionPathTest
+{
+protected:
+    void SetUp() override
+    {
+        gcRegionPathTest::SetUp();
+        ASSERT_NE(gcConfiguration::Create(), nullptr);
+        m_game = new (&m_gamePool) gcGame(nullptr);
+        ASSERT_NE(m_game, nullptr);
+        gctest::ReadyCaptures(m_game->m_settings, m_gamePool);
+        m_map->SetGUID(cGUID(0x4D415000, 0x52));
+    }
+    void TearDown() override
+    {
+        gcRegionPathTest::TearDown();
+        delete m_game;
+        gcGame::s_pGame = nullptr;
+        delete gcConfiguration::s_pInstance;
+    }
+
+    cDynamicMemPool m_gamePool{"Game", 0x200000, 0};
+    gcGame* m_game = nullptr;
+};
+
+// A region's own script (a death pit's trigger or a timer of the region) restores a capture taken with other regions
+// loaded: the restore would delete the region, its statements and its pool under the script. The script runs to its
+// end with the region in place, and the restore follows outside it, whole.
+TEST_F(gcRegionRestoreTest, ARegionsScriptThatRestoresACaptureWithoutItsRegionRunsToItsEndAndTheRestoreFollows)
+{
+    gcGameSettings& settings = m_game->m_settings;
+    Loaded(2, 4);
+    settings.SaveGameCapture(0);
+    ASSERT_TRUE(settings.m_captureValid[0]);
+    Loaded(1, 3);
+    gcRegion* region = m_map->GetRegionInSlot(0);
+    ASSERT_EQ(region->GetGUID(), Guid(1));
+    int restored = 0;
+    m_game->GetEvent(gcGame::kEventGameRestored).GetStatements().Append(Statement(m_end, 7));
+    std::pair<unsigned int, unsigned int> slotsInScript;
+    bool regionInScript = false;
+    tRegionLogStatement::s_onRun = [&](int tag) {
+        if (tag == 7) {
+            ++restored;
+        }
+        if (tag != 1) {
+            return;
+        }
+        gctest::SaveGameOperation(gcDoSaveGameOp::kRestoreCapture, 0.0f, 0.0f);
+        slotsInScript = Slots();
+        regionInScript = m_map->GetRegionInSlot(0) == region && region->GetGUID() == Guid(1);
+    };
+    gcEventParams params;
+    gcEventStackData data;
+    region->m_onRegionLoaded.Run(params, data);
+    EXPECT_EQ(slotsInScript, std::make_pair(1u, 3u));
+    EXPECT_TRUE(regionInScript);
+    EXPECT_EQ(tRegionLogStatement::s_log, std::vector<int>{1}) << "the statement ran to its end";
+    EXPECT_EQ(restored, 0);
+    EXPECT_TRUE(settings.IsRestoreAsked());
+
+    // The map's update carries it out (here its restore step, which runs the update once more after it).
+    settings.CarryOutAskedRestore(false);
+    EXPECT_EQ(Slots(), std::make_pair(2u, 4u));
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(settings.m_nStateFlags, 0u);
+    EXPECT_EQ(gcEvent::s_nEnableEvents, 1);
+    m_game->GetEvent(gcGame::kEventGameRestored).GetStatements().DeleteExpressions();
+}
+
 TEST_F(gcRegionPathTest, SinglePathRemovesThenRaisesTheStartThenDeletesThenLoads)
 {
     Loaded(1, 2);
@@ -1339,6 +1411,34 @@ TEST_F(gcRegionPathTest, ANewRequestDrivesThePendingOneToItsEndFirstStartedOrNot
 
 // A cancel forgets what waits without carrying it out; a single request under way ends first, since its regions
 // have left the world.
+// A region's own script asks for a set while a request that frees its slot is pending: that request is not driven to
+// its end under the script (its region would go with the statement still running); the new one follows it.
+TEST_F(gcRegionPathTest, ARequestAScriptMakesWhileAnotherIsPendingFollowsItFromTheFrame)
+{
+    Loaded(1, 2);
+    ASSERT_TRUE(Ask(3, 4));
+    gcRegion* region = m_map->GetRegionInSlot(0);
+    ASSERT_EQ(region->GetGUID(), Guid(1));
+    bool asked = false;
+    bool keptInScript = false;
+    tRegionLogStatement::s_onRun = [&](int tag) {
+        if (tag == 1 && !asked) {
+            asked = true;
+            EXPECT_TRUE(Ask(5, 1));
+            keptInScript = m_map->GetRegionInSlot(0) == region && Slots() == std::make_pair(1u, 2u);
+        }
+    };
+    gcEventParams params;
+    gcEventStackData data;
+    region->m_onRegionLoaded.Run(params, data);
+    EXPECT_TRUE(keptInScript);
+    EXPECT_EQ(tRegionLogStatement::s_log, std::vector<int>{1}) << "the statement ran to its end";
+    RunSingle();
+    const std::pair<unsigned int, unsigned int> slots = Slots();
+    EXPECT_TRUE(slots == std::make_pair(5u, 1u) || slots == std::make_pair(1u, 5u)) << slots.first << slots.second;
+    EXPECT_FALSE(m_map->HasHeldRegionRequest());
+}
+
 TEST_F(gcRegionPathTest, ACancelForgetsTheRequestsThatWaitAndLoadsNothing)
 {
     for (const int frames : {0, 1}) {

@@ -28,6 +28,7 @@
 #include "game/script/core/gcEvent.h"
 #include "game/script/definitions/gcNamedSet.h"
 #include "game/script/definitions/gcStringSet.h"
+#include "game/script/saves/gcDoSaveGameOp.h"
 #include "game/script/tables/gcTableTemplate.h"
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
@@ -101,6 +102,32 @@ private:
     float m_value;
     int* m_runs;
 };
+
+// Runs a hook: the statements of a script.
+class tHook : public gcAction
+{
+public:
+    explicit tHook(std::function<void()> hook) : gcAction(nullptr), m_hook(std::move(hook)) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        m_hook();
+        return 1.0f;
+    }
+
+private:
+    std::function<void()> m_hook;
+};
+
+// Runs statements as an event of the game does.
+void RunScript(std::function<void()> statements)
+{
+    gcEvent script(nullptr, "Script");
+    script.GetStatements().Append(new tHook(std::move(statements)));
+    gcEventParams params;
+    gcEventStackData data;
+    script.Run(params, data);
+}
 
 std::vector<gcMsgLoadRegions> s_sentRegions;
 std::vector<int> s_flushesBeforeSend;
@@ -828,6 +855,122 @@ TEST_F(gcSaveDataTest, ARestoreOnAnotherMapEndsItAndFinishesOnTheCapturedMapFrom
     EXPECT_EQ(restored, 1);
     EXPECT_EQ(s.m_nStateFlags, 0u);
     EXPECT_EQ(Current().m_saveGameVariables[0][0], 11.0f);
+}
+
+TEST_F(gcSaveDataTest, AScriptsRestoreIsCarriedOutByTheMapsUpdateOutsideTheScript)
+{
+    gcGameSettings& s = Settings();
+    Current().m_saveGameVariables[0][0] = 11.0f;
+    s.SaveGameCapture(5);
+    Current().m_saveGameVariables[0][0] = 22.0f;
+    int restored = 0;
+    m_game->GetEvent(gcGame::kEventGameRestored).GetStatements().Append(new tAnswer(1.0f, &restored));
+    gcUIDialog dialog(nullptr);
+    ASSERT_EQ(gcUI::s_fullscreenUI.OpenDialog(&dialog, nullptr, cHandle(), cHandle(), 0, 0, 0), &dialog);
+
+    // Nothing the restore frees or replaces goes while the script runs: the statements after it see the game as
+    // it was.
+    float seen = 0.0f;
+    bool openInScript = false;
+    RunScript([&] {
+        EXPECT_EQ(gctest::SaveGameOperation(gcDoSaveGameOp::kRestoreCapture, 0.0f, 5.0f), 1.0f);
+        seen = Current().m_saveGameVariables[0][0];
+        openInScript = dialog.IsOpen();
+    });
+    EXPECT_EQ(seen, 22.0f);
+    EXPECT_TRUE(openInScript);
+    EXPECT_EQ(restored, 0);
+    EXPECT_TRUE(s.IsRestoreAsked());
+
+    // The map's next update carries it out, once.
+    m_map->Update(cTimeValue(20), false);
+    EXPECT_FALSE(s.IsRestoreAsked());
+    EXPECT_EQ(restored, 1);
+    EXPECT_EQ(Current().m_saveGameVariables[0][0], 11.0f);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(s.m_nStateFlags, 0u);
+    m_map->Update(cTimeValue(20), false);
+    EXPECT_EQ(restored, 1);
+
+    // A capture the script deletes after asking for it is still the one restored.
+    Current().m_saveGameVariables[0][0] = 33.0f;
+    RunScript([&] {
+        gctest::SaveGameOperation(gcDoSaveGameOp::kRestoreCapture, 0.0f, 5.0f);
+        gctest::SaveGameOperation(gcDoSaveGameOp::kDeleteCapture, 0.0f, 5.0f);
+    });
+    m_map->Update(cTimeValue(20), false);
+    EXPECT_EQ(restored, 2);
+    EXPECT_EQ(Current().m_saveGameVariables[0][0], 11.0f);
+}
+
+TEST_F(gcSaveDataTest, AnAutosaveAtTheCapturedMapsStartWaitsForTheRestoreAndThenHoldsTheRestoredGame)
+{
+    gcGameSettings& s = Settings();
+    Current().m_saveGameVariables[0][0] = 11.0f;
+    s.SaveGameCapture(4);
+    // On map B the player restores it: map B ends, the restore to finish on map A.
+    m_map->SetGUID(kMapB);
+    Current().m_saveGameVariables[0][0] = 22.0f;
+    s.SaveGameRestore(4);
+    ASSERT_EQ(s.m_nStateFlags, gcGameSettings::kRestorePending);
+
+    // Map A starts fresh; its start's autosave to the same index comes before the restore resumes. It is not taken
+    // over the capture the restore is to read.
+    m_map->SetStateFlags(0);
+    m_map->SetGUID(kMapA);
+    Current().m_saveGameVariables[0][0] = 0.0f;
+    const Bytes before = HostFile("save4.bin");
+    s.SaveGameCapture(4);
+    EXPECT_NE(s.m_nStateFlags & gcGameSettings::kCaptureRequested, 0u);
+    EXPECT_EQ(HostFile("save4.bin"), before);
+    s.SaveGameRestore(gGameSettingsRestoreIndex);
+    EXPECT_EQ(Current().m_saveGameVariables[0][0], 11.0f) << "the player's save is the one restored";
+    EXPECT_EQ(s.m_nStateFlags, 0u) << "the autosave was taken once the restore had finished";
+
+    // The autosave holds the restored game.
+    Current().m_saveGameVariables[0][0] = 0.0f;
+    s.SaveGameRestore(4);
+    EXPECT_EQ(Current().m_saveGameVariables[0][0], 11.0f);
+}
+
+TEST_F(gcSaveDataTest, AResumedRestoreWhoseCaptureHasGoneEndsThePendingStateAndSaysSo)
+{
+    gcGameSettings& s = Settings();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> lose;
+        int status;
+    };
+    const Case kCases[] = {
+        {"deleted by the script that restored it", [&] { EXPECT_TRUE(s.DeleteGameSave(7)); },
+         eMemCard::kStatusNotFound},
+        {"a file the second read refuses", [&] { WriteDiskCapture(7, 1000, 996); }, eMemCard::kStatusDataDamaged},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_map->SetGUID(kMapA);
+        m_map->SetStateFlags(0);
+        s.m_nStateFlags = 0;
+        Current().m_saveGameVariables[0][0] = 11.0f;
+        s.SaveGameCapture(7);
+        m_map->SetGUID(kMapB);
+        s.SaveGameRestore(7);
+        ASSERT_EQ(s.m_nStateFlags, gcGameSettings::kRestorePending);
+        c.lose();
+        EXPECT_FALSE(s.TakeLostResume());
+
+        m_map->SetStateFlags(0);
+        m_map->SetGUID(kMapA);
+        Current().m_saveGameVariables[0][0] = 0.0f;
+        eMemCard::s_status = eMemCard::kStatusOK;
+        s.SaveGameRestore(gGameSettingsRestoreIndex);
+        EXPECT_EQ(s.m_nStateFlags, 0u) << "no restore stays pending";
+        EXPECT_EQ(eMemCard::s_status, c.status);
+        EXPECT_TRUE(s.TakeLostResume());
+        EXPECT_FALSE(s.TakeLostResume()) << "told once";
+        EXPECT_EQ(Current().m_saveGameVariables[0][0], 0.0f);
+    }
 }
 
 TEST_F(gcSaveDataTest, ARestoreAfterACaptureThatWaitsForABatchRestoresThatCapture)

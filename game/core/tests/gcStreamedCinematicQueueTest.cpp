@@ -2,6 +2,17 @@
 // hand-over, chains and successors, the play of plain cinematics and the save-capture fields.
 
 #include "core/files/cInStream.h"
+#include "core/files/cFileSystem.h"
+#include "engine/platform/input/eInput.h"
+#include "engine/platform/input/eInputKeyboard.h"
+#include "engine/platform/media/eMovie.h"
+#include "engine/render/video/eVideoPlatform.h"
+#include "platform/disc/DVDControl.h"
+#include "platform/gx/GXControl.h"
+#include "platform/movie/THPControl.h"
+#include "platform/settings/SCControl.h"
+#include "platform/vi/VI.h"
+#include "platform/vi/VIControl.h"
 #include "core/files/cOutStream.h"
 #include "core/memory/cMemPool.h"
 #include "game/cinematic/gcCinematic.h"
@@ -41,6 +52,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -71,6 +83,20 @@ public:
 };
 std::vector<float> tResult::s_args;
 std::vector<cBase*> tResult::s_initiators;
+
+// Runs a hook: the statements of a script that queues or plays something.
+class tHook : public gcAction
+{
+public:
+    tHook(cBase* owner, std::function<void()> hook) : gcAction(owner), m_hook(std::move(hook)) {}
+    void AssignCopy(const cBase*) override {}
+    float Evaluate() const override
+    {
+        m_hook();
+        return 1.0f;
+    }
+    std::function<void()> m_hook;
+};
 
 constexpr unsigned int kQueueBits = 0x8 | 0x200 | 0x400 | 0x1000 | 0x2000 | 0x4000 | 0x8000 | 0x200000;
 
@@ -632,6 +658,33 @@ TEST_F(StreamedCinematicQueueTest, CancelDeletesAStoppableOneThatNoInstancePlays
     EXPECT_EQ(Current(), nullptr);
 }
 
+// A statement of the package's own (an entity of it) cancels it while no run plays it: it is not deleted under the
+// statement, but at the next advance.
+TEST_F(StreamedCinematicQueueTest, ACancelFromThePackagesOwnStatementsDeletesItAtTheNextAdvance)
+{
+    Entry(kA, false, false, true);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    gcStreamedCinematic* a = Current();
+    gcCinematicInstance* instance = a->GetInstance();
+    a->SetInstance(nullptr);
+    instance->Stop(false);
+    cMemPool* pool = cMemPool::GetPoolFromPtr(a);
+    gcEvent* own = new (pool) gcEvent(nullptr, "Own");
+    bool keptInScript = false;
+    own->GetStatements().Append(new (pool) tHook(own, [&] {
+        m_map->GetStreamedCinematics().Cancel();
+        keptInScript = Current() == a;
+    }));
+    gcEventParams params;
+    gcEventStackData data;
+    own->Run(params, data);
+    EXPECT_TRUE(keptInScript);
+    delete own;
+    Advance();
+    EXPECT_EQ(Current(), nullptr);
+}
+
 TEST_F(StreamedCinematicQueueTest, AnEndedCinematicWhoseSuccessorNeverLoadsDoesNotStallTheFrame)
 {
     Entry(kA, false, true);
@@ -1065,6 +1118,239 @@ TEST_F(StreamedCinematicQueueTest, ALoadedSuccessorStartsWhenItsPredecessorsRegi
     Advance();
     EXPECT_EQ(Current(), nullptr);
     EXPECT_EQ(Other(), nullptr);
+}
+
+// A package's started (fresh) or chained (continuing) statements queue the next package while its run is still inside
+// its start: the starting one plays, or ends told as a stopped run does, and the next one plays after it.
+TEST_F(StreamedCinematicQueueTest, AStartOrChainScriptThatQueuesTheNextPackageEndsTheStartingOneAndPlaysTheNext)
+{
+    const cGUID kE{0xE, 5};
+    for (const bool chained : {false, true}) {
+        SCOPED_TRACE(chained ? "chained" : "started");
+        const cGUID starting = chained ? kD : kA;
+        const cGUID next = chained ? kE : kB;
+        if (chained) {
+            Entry(kC, true, true, false);
+        }
+        Entry(starting, chained, true, true);
+        Entry(next, chained, true, true);
+        gcEvent& startEvent =
+            chained ? m_game.m_onStreamedCinematicChained : m_game.GetEvent(gcGame::kEventStreamedCinematicStarted);
+        int queued = 0;
+        startEvent.GetStatements().Append(new tHook(nullptr, [&] {
+            if (Other() != nullptr && Other()->GetGUID() == starting && queued++ == 0) {
+                Queue(next);
+            }
+        }));
+        int ended = 0;
+        gcEvent& endEvent = m_game.GetEvent(gcGame::kEventStreamedCinematicEnded);
+        endEvent.GetStatements().Append(new tHook(nullptr, [&] { ++ended; }));
+        if (chained) {
+            // C plays with the one to start loaded behind it; C's end starts it as C's continuation.
+            Queue(kC);
+            ASSERT_TRUE(AdvanceUntilPlaying(kC));
+            Queue(starting);
+            Advance(60);
+            ASSERT_EQ(Other() != nullptr ? Other()->GetGUID() : cGUID(), starting);
+            Current()->GetInstance()->Stop(true);
+            Advance();
+        } else {
+            Queue(starting);
+            for (int i = 0; i < 100 && queued == 0; ++i) {
+                Advance();
+            }
+        }
+        ASSERT_EQ(queued, 1);
+        // Handed over by the loader it plays on, the next one continuing it; started from behind another it ends at
+        // once, told.
+        const bool plays = IsCurrent(starting) && Current()->GetInstance() != nullptr;
+        EXPECT_EQ(plays, !chained);
+        EXPECT_EQ(ended, plays ? 0 : 1) << "the starting package plays, or its run ended told";
+        if (plays) {
+            Current()->GetInstance()->Stop(true);
+        }
+        ASSERT_TRUE(AdvanceUntilPlaying(next));
+        EXPECT_EQ(gcCinematicInstance::s_pFirstActive, Current()->GetInstance()) << "one run plays, the next one's";
+        EXPECT_EQ(Current()->GetInstance()->GetNextActive(), Current()->GetInstance());
+        Current()->GetInstance()->Stop(true);
+        Advance();
+        EXPECT_EQ(Current(), nullptr);
+        startEvent.GetStatements().DeleteExpressions();
+        endEvent.GetStatements().DeleteExpressions();
+    }
+}
+
+// A movie that plays with a streamed cinematic: a disc with a short movie, the video layer and input.
+class StreamedCinematicMovieTest : public StreamedCinematicQueueTest
+{
+protected:
+    void SetUp() override
+    {
+        StreamedCinematicQueueTest::SetUp();
+        platform::disc::SetRoot(m_disc.Path().c_str());
+        platform::disc::Reset();
+        cFileSystem::Initialize(nullptr);
+        platform::movie::Reset();
+        platform::vi::Reset();
+        platform::gx::Reset();
+        platform::gx::SetRasterizing(false);
+        platform::settings::SetEuRgb60Mode(1);
+        platform::vi::SetTvFormat(VI_EURGB60);
+        ASSERT_TRUE(eVideoPlatform::Preinitialize());
+        ASSERT_TRUE(eInput::Initialize());
+        const std::vector<unsigned char> bytes = platform::movie::MovieFile(64, 32, 12);
+        ASSERT_TRUE(m_disc.Write("Movies/Intro.thp", std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+        for (gcGame::eEvent start : {gcGame::kEventStreamedCinematicStarted, gcGame::kEventStreamedCinematicChained}) {
+            m_game.GetEvent(start).GetStatements().Append(
+                new tHook(nullptr, [this] { m_started.push_back(Other() != nullptr ? Other()->GetGUID() : cGUID()); }));
+        }
+    }
+    void TearDown() override
+    {
+        eInputKeyboard::s_pHostFeed = nullptr;
+        s_onFrame = nullptr;
+        m_game.GetEvent(gcGame::kEventStreamedCinematicStarted).GetStatements().DeleteExpressions();
+        m_game.GetEvent(gcGame::kEventStreamedCinematicChained).GetStatements().DeleteExpressions();
+        eMovie::SetDrawCallback(nullptr);
+        eInput::Uninitialize();
+        eVideoPlatform::Uninitialize();
+        platform::settings::Reset();
+        platform::disc::Reset();
+        StreamedCinematicQueueTest::TearDown();
+    }
+    // Queues guid and plays the movie with it, as the play-movie statement in its streamed mode does; onFrame
+    // runs in each of the movie's frames.
+    int PlayMovieWith(const cGUID& guid, std::function<void()> onFrame)
+    {
+        s_onFrame = std::move(onFrame);
+        eInputKeyboard::s_pHostFeed = [] {
+            if (s_onFrame) {
+                s_onFrame();
+            }
+        };
+        m_map->QueueStreamedCinematic(cGUIDT<gcStreamedCinematic>(guid));
+        const int result = m_game.PlayMovie("Intro", false, gcGame::kCurrentStreamedCinematic, cHandle(), 0.0f, guid);
+        eInputKeyboard::s_pHostFeed = nullptr;
+        return result;
+    }
+    // The active runs whose cinematic is that of the package guid.
+    static int RunsOf(const cGUID& guid)
+    {
+        int runs = 0;
+        for (gcCinematicInstance* r = gcCinematicInstance::s_pFirstActive; r != nullptr;) {
+            const gcStreamedCinematic* streamed = r->GetStreamedCinematic();
+            runs += streamed != nullptr && streamed->GetGUID() == guid ? 1 : 0;
+            r = r->GetNextActive();
+            if (r == gcCinematicInstance::s_pFirstActive) {
+                break;
+            }
+        }
+        return runs;
+    }
+
+    // Ends every run and advances until the queue holds nothing.
+    void Drain()
+    {
+        for (int i = 0; i < 300; ++i) {
+            while (gcCinematicInstance* run = gcCinematicInstance::s_pFirstActive) {
+                run->m_chainedCinematic = cHandle();
+                run->Stop(true);
+            }
+            if (Current() == nullptr && Other() == nullptr && m_map->GetPendingStreamedCinematic() == nullptr &&
+                m_map->GetNextStreamedCinematic().IsNull() && !m_map->GetStreamedCinematics().IsLoadRunning()) {
+                return;
+            }
+            Advance();
+        }
+        ADD_FAILURE() << "the queue never emptied";
+    }
+
+    static inline std::function<void()> s_onFrame;
+    snowtools::TempFolder m_disc{"movie_disc"};
+    // The packages whose runs started, in order.
+    std::vector<cGUID> m_started;
+};
+
+// Run from a trigger with B loaded behind A: when A has just ended, B, the package the movie queued, starts in the
+// movie's advance and its run goes with the movie, started once; while A plays on (it cannot be stopped), nothing
+// goes with the movie and A is not played a second time beside it.
+TEST_F(StreamedCinematicMovieTest, AMovieIsAccompaniedByThePackageItQueuedStartedOnce)
+{
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "A has just ended" : "A plays on");
+        // The second case names its packages anew.
+        const cGUID kA = ended ? StreamedCinematicQueueTest::kA : kC;
+        const cGUID kB = ended ? StreamedCinematicQueueTest::kB : kD;
+        Entry(kA, false, true, false);
+        Entry(kB, false, true, true);
+        Queue(kA);
+        ASSERT_TRUE(AdvanceUntilPlaying(kA));
+        Queue(kB);
+        Advance(60);
+        ASSERT_EQ(Other() != nullptr ? Other()->GetGUID() : cGUID(), kB);
+        if (ended) {
+            Current()->GetInstance()->Stop(true);
+        }
+        m_started.clear();
+        int frames = 0;
+        int withB = 0;
+        int extraRunsOfA = 0;
+        const int result = PlayMovieWith(kB, [&] {
+            ++frames;
+            withB += IsCurrent(kB) && RunsOf(kB) == 1 ? 1 : 0;
+            extraRunsOfA += RunsOf(kA) > (ended ? 0 : 1) ? 1 : 0;
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_GT(frames, 1);
+        EXPECT_EQ(extraRunsOfA, 0) << "A is not played again beside the movie";
+        if (ended) {
+            // All but the input updates before the queue's advance and after the movie's end.
+            EXPECT_GE(withB, frames - 2) << "B goes with the movie";
+            EXPECT_EQ(m_started, std::vector<cGUID>{kB}) << "B's run started once";
+            EXPECT_EQ(RunsOf(kB), 0) << "the movie's end stops B";
+        } else {
+            EXPECT_EQ(withB, 0);
+            EXPECT_TRUE(m_started.empty());
+            EXPECT_EQ(RunsOf(kA), 1) << "A plays on";
+        }
+        Drain();
+    }
+}
+
+// Run from an event of the playing package A itself: A is neither deleted under its statements nor replayed or
+// started again beside the movie; the package the movie queued plays after it.
+TEST_F(StreamedCinematicMovieTest, AMovieFromThePlayingPackagesOwnEventLeavesThatPackageAlone)
+{
+    Entry(kA, false, true, true);
+    Entry(kB, false, true, true);
+    Queue(kA);
+    ASSERT_TRUE(AdvanceUntilPlaying(kA));
+    gcStreamedCinematic* a = Current();
+    gcCinematic* cinematic = a->GetCinematic();
+    // An event of A's at 10 ticks, its statement in A's pool: it plays the movie.
+    cMemPool* pool = cMemPool::GetPoolFromPtr(a);
+    auto* event = static_cast<gcCinematicEvent*>(gcCinematicEvent::New(pool, cinematic));
+    event->m_time = 10;
+    cinematic->m_events.SetSize(2);
+    cinematic->m_events[1] = cinematic->m_events[0];
+    cinematic->m_events[0] = event;
+    m_started.clear();
+    int frames = 0;
+    int aKept = 0;
+    int result = -1;
+    event->m_event.GetStatements().Append(new (pool) tHook(&event->m_event, [&] {
+        result = PlayMovieWith(kB, [&] {
+            ++frames;
+            aKept += Current() == a && RunsOf(kA) == 0 && RunsOf(kB) == 0 ? 1 : 0;
+        });
+    }));
+    gcCinematicInstance::UpdateAll(10);
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(aKept, frames) << "A stays, ended, with no run, and nothing plays beside the movie";
+    EXPECT_TRUE(m_started.empty());
+    ASSERT_TRUE(AdvanceUntilPlaying(kB));
+    EXPECT_EQ(m_started, std::vector<cGUID>{kB});
 }
 
 // The successor went with its predecessor's region, or its loaded package with the loading pools: the sequence

@@ -87,9 +87,10 @@ bool gcDoPlayMovie::NarrowName(const char16_t* text, char* name)
     return true;
 }
 
-bool gcDoPlayMovie::GetAccompanying(gcCinematic*& cinematic) const
+bool gcDoPlayMovie::GetAccompanying(gcCinematic*& cinematic, cGUID& queued) const
 {
     cinematic = nullptr;
+    queued = cGUID();
     switch (m_nMode) {
     case kCinematic:
         cinematic = gcMediaAction::GetCinematic(m_cinematic);
@@ -102,6 +103,7 @@ bool gcDoPlayMovie::GetAccompanying(gcCinematic*& cinematic) const
             return false;
         }
         gcMap::Get()->QueueStreamedCinematic(m_streamedCinematic);
+        queued = m_streamedCinematic;
         cinematic = gcGame::kCurrentStreamedCinematic;
         return true;
     case kConfigEntry: {
@@ -110,6 +112,7 @@ bool gcDoPlayMovie::GetAccompanying(gcCinematic*& cinematic) const
             return false;
         }
         gcMap::Get()->QueueStreamedCinematic(entry->m_guid);
+        queued = entry->m_guid;
         cinematic = gcGame::kCurrentStreamedCinematic;
         return true;
     }
@@ -132,7 +135,8 @@ float gcDoPlayMovie::Evaluate() const
     }
     const cHandle initiator = gcMediaAction::GetInitiator(m_pInitiator);
     gcCinematic* cinematic = nullptr;
-    if (!GetAccompanying(cinematic)) {
+    cGUID queued;
+    if (!GetAccompanying(cinematic, queued)) {
         return 0.0f;
     }
     char name[kMaxNameLength + 1];
@@ -149,7 +153,7 @@ float gcDoPlayMovie::Evaluate() const
     const float param = gcExpressionFrame::Evaluate(m_param.Get());
     if (gcGame::s_pGame != nullptr) {
         ++s_nPlayed;
-        s_nLastResult = gcGame::s_pGame->PlayMovie(name, m_bSkippable, cinematic, initiator, param);
+        s_nLastResult = gcGame::s_pGame->PlayMovie(name, m_bSkippable, cinematic, initiator, param, queued);
     }
     return 0.0f;
 }

@@ -75,7 +75,7 @@ public:
     static inline int s_nLastResult = 0;
 
 private:
-    // The accompanying cinematic by the mode, queuing a streamed one now; false when the mode's
-    // cinematic cannot be had.
-    bool GetAccompanying(gcCinematic*& cinematic) const;
+    // The accompanying cinematic by the mode, queuing a streamed one now (queued names it); false when
+    // the mode's cinematic cannot be had.
+    bool GetAccompanying(gcCinematic*& cinematic, cGUID& queued) const;
 };

@@ -8,7 +8,8 @@
 // branches). The statements come from every action family the game reads: spawn, destroy and switch entities, fade
 // and reset them, start and stop timers, capture, restore and delete saves, load region sets and maps, play and stop
 // cinematics and movies, show and close dialogs, network stops and mode changes, function calls. The game then
-// plays up to 120 map frames with remote 0's input drawn from the input, and the run is ended.
+// plays up to 120 map frames with remote 0's input drawn from the input, and the run is ended; a run whose map
+// frames stop coming (a map whose start loads it again, a long modal loop) is ended after 3,000 frames of any loop.
 //
 // After every map frame a few invariants are checked; a broken one aborts with its name: every dialog on a
 // manager's stack names that manager and the focus is one of them, the screen fader is clear while no dialog or
@@ -21,6 +22,7 @@
 #include "core/memory/cMemPool.h"
 #include "core/system/cReset.h"
 #include "engine/platform/audio/eAudio.h"
+#include "engine/platform/input/eInputKeyboard.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/ScenarioFuzz.h"
@@ -393,7 +395,13 @@ struct Run
     int frames = 0;
     int limit = 0;
     std::uint32_t remote = 0;
+    // Frames of every loop that reads input: map frames, loading screens, movies, waits.
+    int loopFrames = 0;
 };
+
+// Every loop that reads input counts: a run whose map frames stop coming (a long load, a modal loop) is still
+// asked to end once it has played this many frames of any kind.
+constexpr int kMaxLoopFrames = 3000;
 Run s_run;
 
 // Remote 0's next frame: buttons and the pointer from a small generator seeded by the input.
@@ -477,6 +485,13 @@ void OnFrame(gcMap* map)
     PushRemoteFrame();
 }
 
+void OnLoopFrame()
+{
+    if (++s_run.loopFrames == kMaxLoopFrames) {
+        platform::os::RequestEndOfRun(true);
+    }
+}
+
 void OnLoaded(gcGame*)
 {
     gcViewport& viewport = gcViewport::s_viewports[0];
@@ -549,12 +564,14 @@ void StartRun(const Disc& disc)
     EmptyGlobalPool();
     gcMap::s_pOnFrameDrawn = OnFrame;
     gcGame::s_pOnGameLoaded = OnLoaded;
+    eInputKeyboard::s_pHostFeed = OnLoopFrame;
 }
 
 void EndRun()
 {
     gcMap::s_pOnFrameDrawn = nullptr;
     gcGame::s_pOnGameLoaded = nullptr;
+    eInputKeyboard::s_pHostFeed = nullptr;
     platform::os::RequestEndOfRun(false);
     platform::os::ClearExitRequests();
     platform::remote::Disconnect(0);
@@ -562,7 +579,8 @@ void EndRun()
         Broken("the game is gone once the run has ended");
     }
     if (std::getenv("SCENARIO_FUZZ_VERBOSE") != nullptr) {
-        std::fprintf(stderr, "ScenarioFuzz: %d of %d map frames\n", s_run.frames, s_run.limit);
+        std::fprintf(stderr, "ScenarioFuzz: %d of %d map frames, %d frames of any loop\n", s_run.frames, s_run.limit,
+                     s_run.loopFrames);
     }
 }
 

@@ -2,7 +2,7 @@
 // disc's scene played as it is, and scenes where a handler runs an action inside whatever runs it: a timer whose end
 // restores a capture, a dialog closed by its own shown list, a spawn destroyed at once, movies with cinematics while
 // one plays, region loads inside region loads, network stops and mode changes from the map's start and from a
-// cinematic's end, a map switch that captures on the next map's start.
+// cinematic's end, a map switch that captures on the next map's start, a map whose start loads it again.
 
 #include "fuzz/ScenarioFuzz.h"
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
@@ -131,6 +131,8 @@ bool WriteScenarioSeeds(const std::filesystem::path& root)
                    Handler(kTimerEvent, {Statement(kLoadMap, {1, 0})}, 3),
                    Handler(kGameEvent, {Save(kCapture), Save(kDeleteCapture)}, kOnMapStarted),
                    Handler(kGameEvent, {Save(kRestore)}, kOnGameRestored)}));
+    // Each start of the map loads it again, so no map frame comes: the run still ends by its frames of any loop.
+    seed("map_start_loads_itself.bin", Scenario(119, 1, {Handler(kMapStarted, {Statement(kLoadMap, {0, 2})})}));
     seed("calls_and_branches.bin",
          Scenario(30, 8,
                   {Handler(kGameStarted, {Statement(kCall, {})}),

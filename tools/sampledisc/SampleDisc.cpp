@@ -396,6 +396,11 @@ std::vector<DiscFile> SampleFactoryFiles()
 
 std::vector<DiscFile> SampleDiscFiles()
 {
+    return FinishSampleDisc(SampleDiscContent());
+}
+
+SampleDisc SampleDiscContent()
+{
     SampleDisc disc;
     disc.AddFile("Configurations/" + GuidText(kConfigurationRoot) + ".cfg", ConfigurationFile());
     AddSampleMedia(disc);
@@ -437,6 +442,11 @@ std::vector<DiscFile> SampleDiscFiles()
     AddSampleTables(disc);
     AddSampleTimers(disc);
     AddSamplePanels(disc);
+    return disc;
+}
+
+std::vector<DiscFile> FinishSampleDisc(SampleDisc disc)
+{
     // Last: the game, the map and the region name what the kinds placed.
     AddSampleGame(disc);
     AddSampleMap(disc);

@@ -60,10 +60,15 @@ struct SampleDisc
     std::vector<snowtools::FieldWriter> mapWeatherEffects;
     // The statements of the game's "OnGameStarted" event, run before the start map starts.
     std::vector<snowtools::FieldWriter> gameStartedStatements;
+    // The statements of the game's other events, by the event's place in the game's file (1 "OnMapStarted" to
+    // 34 "OnPlayerLeft"; 0 unused): the sample leaves them empty, a harness fills them.
+    std::vector<snowtools::FieldWriter> gameEventStatements[35];
     // The statements of the map's "OnMapStarted" event, each with its type id.
     std::vector<snowtools::FieldWriter> mapStartedStatements;
     // The statements of the region's "OnRegionLoaded" event, each with its type id.
     std::vector<snowtools::FieldWriter> regionLoadedStatements;
+    // The same for the meadow, the map's second region: the sample leaves it empty, a harness fills it.
+    std::vector<snowtools::FieldWriter> meadowLoadedStatements;
     // The statements of the map's "OnPlayerJoining" event, run on the host for a joining client's slot.
     std::vector<snowtools::FieldWriter> playerJoiningStatements;
     // The statements of the map's "OnPlayerJoined" event, run on the host once a client's slot is given.
@@ -90,6 +95,11 @@ struct SampleDisc
 
 // Every file of the sample disc.
 std::vector<DiscFile> SampleDiscFiles();
+// The sample disc's content before the game, the map and its regions name it: every kind placed, their own files
+// written. A harness adds statements to its events, then finishes it.
+SampleDisc SampleDiscContent();
+// Adds the game's, the map's and the regions' files, which name what the kinds placed; returns the disc's files.
+std::vector<DiscFile> FinishSampleDisc(SampleDisc disc);
 // A bare disc: the configuration, the game and its start map, which holds nothing; with stopNetwork its start
 // map's "OnMapStarted" runs the network statement's stop.
 std::vector<DiscFile> BareDiscFiles(bool stopNetwork = false);

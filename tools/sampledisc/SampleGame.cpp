@@ -5,7 +5,6 @@
 #include "tools/testsupport/ScriptWriter.h"
 
 using snowtools::ChunkFileWriter;
-using snowtools::EmptyEvent;
 
 namespace snowsample {
 
@@ -103,7 +102,7 @@ ChunkFileWriter GameFile(const SampleDisc& disc)
     // "OnGameStarted" comes first in the file.
     snowtools::WriteEventBlock(w, disc.gameStartedStatements);
     for (int i = 1; i < 35; ++i) {
-        EmptyEvent(w);
+        snowtools::WriteEventBlock(w, disc.gameEventStatements[i]);
     }
     w.U32(static_cast<uint32_t>(disc.gameCameraEffects.size()));
     for (const snowtools::RefData& effect : disc.gameCameraEffects) {

@@ -85,6 +85,7 @@ void AddSampleMap(SampleDisc& disc)
 
     snowtools::RegionRecord meadow;
     meadow.name = kMeadowRegionName;
+    meadow.onRegionLoaded = disc.meadowLoadedStatements;
     meadow.packed = true;
     disc.AddFile("Regions/" + GuidText(kMeadowRegion) + ".rgn", snowtools::RegionFile(meadow));
 }

@@ -568,7 +568,8 @@ void eRoom::CullPortals(unsigned int id, const eCamera& camera, eCameraBins* bin
             continue;
         }
         const bool reversed = IsPortalReverse(j);
-        if (!portal->IsActive() || !portal->IsFacing(eye, reversed)) {
+        // An eye in the opening itself looks through it from either side.
+        if (!portal->IsActive() || !(portal->IsFacing(eye, reversed) || portal->IsInOpening(eye))) {
             continue;
         }
         mFrustum narrowed;

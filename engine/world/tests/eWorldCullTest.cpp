@@ -523,17 +523,16 @@ bool InFrustum(const mFrustum& f, const mVec3& p, float slack)
 
 TEST_F(WorldCullTest, OnGeneratedWorldsWhatIsCulledLiesWithinTheBruteForceFrustumTest)
 {
-    // A grid of rooms, and a row of rooms whose open walls make one convex space. In the row every
-    // geometry whose centre is in view must be reached too. (In a grid, two open walls meeting at an edge
-    // can hide each other: a side plane through the shared edge leaves the second opening's edge on the
-    // plane, and vertices on a plane are dropped.)
+    // A grid of rooms with doorways, and a grid and a row of rooms whose open walls make one convex space.
+    // Where the walls are open every geometry whose centre is in view must be reached too, also when a side
+    // plane of the view through one opening passes through the edge it shares with the next.
     const struct
     {
         int nx;
         int ny;
         bool wholeWalls;
         bool complete;
-    } worlds[] = {{6, 5, false, false}, {6, 5, true, false}, {10, 1, true, true}};
+    } worlds[] = {{6, 5, false, false}, {6, 5, true, true}, {10, 1, true, true}};
     for (const auto& world : worlds) {
         tScene scene;
         Grid grid(scene, world.nx, world.ny, world.wholeWalls, 6, static_cast<unsigned int>(world.nx + world.ny));

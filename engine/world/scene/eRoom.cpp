@@ -274,9 +274,9 @@ void eRoom::RemoveFromWorld(eWorld* world)
         return;
     }
     // Out first: a geometry brought up to date while this room hands it back must not be filed here again,
-    // nor in a child room, which leaves after it.
+    // nor in a child room, which leaves after it. The room keeps the set it came through: that set is off the
+    // world's list, so no look-up that meets the room afterwards (a stale hint) answers it.
     m_pWorld = nullptr;
-    m_pRoomSet = nullptr;
     HandBack(from);
     if (m_pStaticModel != nullptr) {
         m_pStaticModel->OnRemovedFromWorld();
@@ -329,7 +329,8 @@ void eRoom::HandBack(eWorld* world)
 
 bool eRoom::IsPartOf(const eWorld* world) const
 {
-    return world != nullptr && m_pWorld == world && (m_pRoomSet == nullptr || m_pRoomSet->IsInWorld());
+    // A room found through a set's tree but never added on its own, with no set, is taken as it is.
+    return (m_pWorld == world || m_pWorld == nullptr) && (m_pRoomSet == nullptr || m_pRoomSet->IsInWorld());
 }
 
 eRoomEnvironment* eRoom::GetEnvironment(bool fallback) const

@@ -108,8 +108,8 @@ public:
     void RemoveFromWorld(eWorld* world);
     // Moves every geometry and volume filed here that is then filed nowhere to the world's unplaced lists.
     void MoveIntoWorld();
-    // Whether the world's look-ups, floods and walks may answer this room: it is in that world and its set
-    // has not begun to leave.
+    // Whether the world's look-ups, floods and walks may answer this room: it is in no other world, and the
+    // set it came through (which it keeps when it leaves) is on a world's list, not leaving or gone.
     bool IsPartOf(const eWorld* world) const;
 
     // The own environment; else, with fallback and in a world, the set's, else the world's default.

@@ -106,9 +106,11 @@ void cBufferedFile::FillBuffer(int index)
     if (request < kBufferSize) {
         std::memset(buffer + request, 0, kBufferSize - request);
     }
-    if (request > 0) {
-        DVDReadAsyncPrio(&m_fileInfo, buffer, static_cast<std::int32_t>(request), static_cast<std::int32_t>(position),
-                         nullptr, kReadPriority);
+    if (request > 0 && !DVDReadAsyncPrio(&m_fileInfo, buffer, static_cast<std::int32_t>(request),
+                                         static_cast<std::int32_t>(position), nullptr, kReadPriority)) {
+        // The drive opens no file it cannot address, so a refusal is not expected; should one come, the window
+        // keeps nothing of the one it held before.
+        std::memset(buffer, 0, request);
     }
 }
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -393,4 +395,66 @@ TEST_F(cFileSystemTest, AnExhaustedBufferPoolFailsTheOpen)
     cFileHandle* second = cFileSystem::Open("big.bin");
     ASSERT_NE(second, nullptr);
     ExpectRead(second, 0x100, 0x20100);
+}
+
+TEST_F(cFileSystemTest, AReadTheHostFailsIsNotServedAndTheDriveReportsTheDiscUnreadable)
+{
+    // On the primary thread: the notice is shown at each failed attempt, then the read goes through.
+    cFileSystem::s_errorNotify = RecordNotify;
+    platform::disc::InjectReadErrors("big.bin", 2);
+    cFileHandle* file = cFileSystem::Open("big.bin");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(g_notified, (std::vector<int>{cFileSystem::kStatusRetry, cFileSystem::kStatusRetry}));
+    ExpectRead(file, 0x100, 0x20100);
+    EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kStatusReady);
+
+    // On a worker, a read whose next window fails for good waits, and the drive says why, until the disc reads.
+    g_notified.clear();
+    platform::disc::InjectReadErrors("big.bin", -1);
+    std::atomic<bool> done{false};
+    std::vector<unsigned char> got(2 * kWindow);
+    std::thread worker([&] {
+        cFileSystem::Read(file, got.data(), static_cast<unsigned int>(got.size()));
+        done = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (cFileSystem::GetFileStatus() != cFileSystem::kStatusRetry &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(done.load()) << "a failed read is not served";
+    EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kStatusRetry);
+    platform::disc::ClearReadErrors();
+    worker.join();
+    const std::vector<unsigned char> expected = Pattern(0x20100);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin() + 0x100));
+    EXPECT_EQ(cFileSystem::GetFileStatus(), cFileSystem::kStatusReady);
+    EXPECT_TRUE(g_notified.empty()) << "only the primary thread reports";
+}
+
+TEST_F(cFileSystemTest, AFileLongerThanAReadOffsetReachesIsNotOpenedAndOneThatFitsReadsToItsEnd)
+{
+    // Sparse files: 2 GiB and 4 KB, and exactly 2 GiB whose last window holds the pattern of a small file.
+    constexpr std::uintmax_t kTwoGiB = 0x80000000u;
+    const std::vector<unsigned char> tail = Pattern(0x1000);
+    {
+        std::ofstream(m_disc / "huge.bin", std::ios::binary).put('x');
+        fs::resize_file(m_disc / "huge.bin", kTwoGiB + 0x1000);
+        std::ofstream(m_disc / "whole.bin", std::ios::binary).put('x');
+        fs::resize_file(m_disc / "whole.bin", kTwoGiB);
+        std::fstream whole(m_disc / "whole.bin", std::ios::binary | std::ios::in | std::ios::out);
+        whole.seekp(static_cast<std::streamoff>(kTwoGiB - tail.size()));
+        whole.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    }
+    EXPECT_EQ(cFileSystem::Open("huge.bin"), nullptr);
+    cFileHandle* file = cFileSystem::Open("whole.bin");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(cFileSystem::GetSize(file), kTwoGiB);
+    cFileSystem::SetCurrentPos(file, static_cast<unsigned int>(kTwoGiB - tail.size()));
+    std::vector<unsigned char> got(tail.size());
+    cFileSystem::Read(file, got.data(), static_cast<unsigned int>(got.size()));
+    EXPECT_EQ(got, tail);
 }

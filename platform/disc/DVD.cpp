@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +34,10 @@ struct Drive
     std::deque<platform::disc::ReadRequest> log; // at most kRequestLogLimit
     std::map<std::string, std::int32_t> entries; // canonical path relative to the root -> entry number
     std::vector<std::string> entryPaths;
-    std::map<int, std::int32_t> openFiles; // host descriptor -> entry number
+    std::map<int, std::int32_t> openFiles;       // host descriptor -> entry number
+    std::map<std::int32_t, int> readFaults;      // entry number -> host reads still to fail (< 0: until cleared)
+    std::set<const DVDCommandBlock*> unreadable; // commands whose last host read failed
+    bool discGone = false;                       // a look-up found the disc folder gone; cleared once it is back
 };
 
 Drive& GetDrive()
@@ -57,6 +61,22 @@ std::string Canonical(const std::string& path)
 bool IsErrorState(std::int32_t state)
 {
     return state != DVD_STATE_END && state != DVD_STATE_BUSY;
+}
+
+// Whether the disc folder, which existed when it was named, has gone since.
+bool IsRootGone(const Drive& drive)
+{
+    struct stat info;
+    return !drive.rootReal.empty() && (stat(drive.rootReal.c_str(), &info) != 0 || !S_ISDIR(info.st_mode));
+}
+
+// A look-up that failed: when the folder itself has gone, the drive reports no disc until it is back, so that
+// a missing disc is not taken for a missing file.
+void NoteFailedLookUp(Drive& drive)
+{
+    if (IsRootGone(drive)) {
+        drive.discGone = true;
+    }
 }
 
 // Maps a disc path onto the host. Both "/a/b" and "a/b" name the file from the disc's root. A ".."
@@ -120,9 +140,30 @@ std::int32_t EntryFor(Drive& drive, const std::string& relative)
     return entry;
 }
 
-// Copies the block's request from the host file; bytes past the end of the file are zero.
-void CompleteRead(const DVDCommandBlock& block)
+// Whether an injected fault fails this read of the block's file; counts it down.
+bool TakeReadFault(Drive& drive, const DVDCommandBlock& block)
 {
+    const auto file = drive.openFiles.find(block.hostFile);
+    if (file == drive.openFiles.end()) {
+        return false;
+    }
+    const auto fault = drive.readFaults.find(file->second);
+    if (fault == drive.readFaults.end()) {
+        return false;
+    }
+    if (fault->second > 0 && --fault->second == 0) {
+        drive.readFaults.erase(fault);
+    }
+    return true;
+}
+
+// Copies the block's request from the host file; bytes past the end of the file are zero. False when the host
+// could not read it: the destination then holds nothing the caller may take for data.
+bool CompleteRead(Drive& drive, const DVDCommandBlock& block)
+{
+    if (TakeReadFault(drive, block)) {
+        return false;
+    }
     auto* out = static_cast<unsigned char*>(block.address);
     std::size_t done = 0;
     while (done < block.length) {
@@ -131,12 +172,16 @@ void CompleteRead(const DVDCommandBlock& block)
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
-            break;
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break; // the end of the file
         }
         done += static_cast<std::size_t>(got);
     }
     std::memset(out + done, 0, block.length - done);
+    return true;
 }
 
 } // namespace
@@ -155,6 +200,8 @@ void platform::disc::SetRoot(const char* folder)
     }
     drive.entries.clear();
     drive.entryPaths.clear();
+    drive.readFaults.clear();
+    drive.discGone = false;
 }
 
 std::string platform::disc::GetRoot()
@@ -216,6 +263,27 @@ bool platform::disc::AutoFatalMessaging()
     return drive.autoFatal;
 }
 
+void platform::disc::InjectReadErrors(const char* path, int reads)
+{
+    if (reads == 0) {
+        return;
+    }
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> guard(drive.mutex);
+    std::string host;
+    std::string relative;
+    if (Resolve(drive, path, &host, &relative)) {
+        drive.readFaults[EntryFor(drive, relative)] = reads;
+    }
+}
+
+void platform::disc::ClearReadErrors()
+{
+    Drive& drive = GetDrive();
+    std::lock_guard<std::mutex> guard(drive.mutex);
+    drive.readFaults.clear();
+}
+
 void platform::disc::Reset()
 {
     Drive& drive = GetDrive();
@@ -223,6 +291,8 @@ void platform::disc::Reset()
     drive.latency = 0;
     drive.script.clear();
     drive.log.clear();
+    drive.readFaults.clear();
+    drive.unreadable.clear();
 }
 
 // ---- Drive ---------------------------------------------------------------------------------
@@ -254,14 +324,17 @@ BOOL DVDOpen(const char* path, DVDFileInfo* fileInfo)
     std::string host;
     std::string relative;
     if (!Resolve(drive, path, &host, &relative)) {
+        NoteFailedLookUp(drive);
         return 0;
     }
     const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        NoteFailedLookUp(drive);
         return 0;
     }
+    // A file with bytes past what a read offset reaches could not be read whole.
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > 0xFFFFFFFFll) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kDVDMaxFileLength) {
         close(fd);
         return 0;
     }
@@ -289,6 +362,7 @@ BOOL DVDClose(DVDFileInfo* fileInfo)
     }
     close(found->first);
     drive.openFiles.erase(found);
+    drive.unreadable.erase(&fileInfo->cb);
     fileInfo->cb.hostFile = -1;
     fileInfo->cb.state = DVD_STATE_END;
     fileInfo->cb.pollsLeft = 0;
@@ -302,6 +376,7 @@ std::int32_t DVDConvertPathToEntrynum(const char* path)
     std::string host;
     std::string relative;
     if (!Resolve(drive, path, &host, &relative)) {
+        NoteFailedLookUp(drive);
         return -1;
     }
     return EntryFor(drive, relative);
@@ -358,7 +433,13 @@ std::int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block)
             --block->pollsLeft;
             return DVD_STATE_BUSY;
         }
-        CompleteRead(*block);
+        if (!CompleteRead(drive, *block)) {
+            // The host could not read the disc: the command stays with the drive, which reports the disc
+            // unreadable and tries again at the next poll, as a drive does with a damaged disc.
+            drive.unreadable.insert(block);
+            return DVD_STATE_RETRY;
+        }
+        drive.unreadable.erase(block);
         block->state = DVD_STATE_END;
         // The block is the first member of its file record.
         fileInfo = reinterpret_cast<DVDFileInfo*>(const_cast<DVDCommandBlock*>(block));
@@ -380,6 +461,7 @@ std::int32_t DVDCancel(DVDCommandBlock* block)
     std::lock_guard<std::mutex> guard(drive.mutex);
     block->state = DVD_STATE_END;
     block->pollsLeft = 0;
+    drive.unreadable.erase(block);
     return 0;
 }
 
@@ -388,6 +470,13 @@ std::int32_t DVDGetDriveStatus()
     Drive& drive = GetDrive();
     std::lock_guard<std::mutex> guard(drive.mutex);
     if (drive.script.empty()) {
+        if (!drive.unreadable.empty()) {
+            return DVD_STATE_RETRY;
+        }
+        if (drive.discGone && IsRootGone(drive)) {
+            return DVD_STATE_NO_DISK;
+        }
+        drive.discGone = false;
         return DVD_STATE_END;
     }
     ScriptEntry& front = drive.script.front();

@@ -45,7 +45,12 @@ struct DVDFileInfo
 void DVDInit();
 // Switches the platform's own fatal-error screen on or off.
 void DVDSetAutoFatalMessaging(BOOL enable);
-// Opens a disc file; false when the path names no regular file inside the disc folder.
+// A read's offset is a signed 32-bit value: no file longer than this can be read whole.
+constexpr long long kDVDMaxFileLength = 0x80000000ll;
+
+// Opens a disc file; false when the path names no regular file inside the disc folder, or a file longer
+// than kDVDMaxFileLength. A look-up that finds the disc folder gone makes the drive report no disc until
+// the folder is back.
 BOOL DVDOpen(const char* path, DVDFileInfo* fileInfo);
 // Closes a disc file (a read still pending on it is cancelled).
 BOOL DVDClose(DVDFileInfo* fileInfo);
@@ -57,9 +62,11 @@ std::int32_t DVDConvertPathToEntrynum(const char* path);
 BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, std::int32_t length, std::int32_t offset,
                       DVDCallback callback, std::int32_t priority);
 // State of the block's command: DVD_STATE_END once its read has completed, DVD_STATE_BUSY while it
-// runs, or the drive's error state while the drive cannot read.
+// runs, or the drive's error state while the drive cannot read. A read the host fails stays with the
+// drive, reported as DVD_STATE_RETRY and tried again at each poll.
 std::int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 // Drops the block's pending command; the block becomes idle. Returns 0.
 std::int32_t DVDCancel(DVDCommandBlock* block);
-// State of the drive: DVD_STATE_END when ready, else busy or an error state.
+// State of the drive: DVD_STATE_END when ready, else busy or an error state (DVD_STATE_RETRY while a read
+// the host failed is pending, DVD_STATE_NO_DISK while the disc folder is gone).
 std::int32_t DVDGetDriveStatus();

@@ -42,10 +42,15 @@ constexpr std::size_t kRequestLogLimit = 1024;
 std::vector<ReadRequest> GetRequestLog();
 void ClearRequestLog();
 
+// The next reads host reads of the disc file at path fail as a damaged disc's would (reads < 0: every
+// read until cleared). A failed read stays with the drive, which reports the disc unreadable.
+void InjectReadErrors(const char* path, int reads);
+void ClearReadErrors();
+
 // Whether the platform's own fatal-error screen is on.
 bool AutoFatalMessaging();
 
-// Script, log and latency back to their defaults (the root is kept).
+// Script, log, latency and injected read errors back to their defaults (the root is kept).
 void Reset();
 
 } // namespace platform::disc

@@ -117,6 +117,18 @@ bool ePortal::IsFacing(const mVec3& p, bool reversed) const
     return reversed ? d < 0.0f : d >= 0.0f;
 }
 
+bool ePortal::IsInOpening(const mVec3& p) const
+{
+    const float d = m_plane.Distance(p);
+    if (d > kOnPlaneDistance || d < -kOnPlaneDistance) {
+        return false;
+    }
+    mVec3 local;
+    local.XformInv(p, m_frame);
+    return local.x >= -kOnPlaneDistance && local.x <= m_fSizeX + kOnPlaneDistance && local.z >= -kOnPlaneDistance &&
+           local.z <= m_fSizeZ + kOnPlaneDistance;
+}
+
 bool ePortal::Clip(const mPlane& plane, const mVec3* in, int count, mVec3* out, int& outCount, int capacity) const
 {
     outCount = 0;
@@ -130,7 +142,9 @@ bool ePortal::Clip(const mPlane& plane, const mVec3* in, int count, mVec3* out, 
         const mVec3& next = in[i + 1 < count ? i + 1 : 0];
         const float dc = plane.Distance(cur);
         const float dn = plane.Distance(next);
-        if (dc > 0.0f) {
+        // A vertex on the plane is kept: it is where the polygon touches the plane, and dropping it would
+        // lose an opening whose edge lies on a side plane of the view.
+        if (dc >= 0.0f) {
             emit(cur);
         }
         if ((dc > 0.0f && dn < 0.0f) || (dc < 0.0f && dn > 0.0f)) {
@@ -145,6 +159,12 @@ bool ePortal::Clip(const mPlane& plane, const mVec3* in, int count, mVec3* out, 
 
 bool ePortal::Clip(const mVec3& eye, const mFrustum& frustum, bool reversed, mFrustum* result) const
 {
+    if (IsInOpening(eye)) {
+        // Every side plane passes through the eye and meets the opening in a line or a point: clipped, the
+        // opening would vanish, yet the eye sees through it whole.
+        *result = frustum;
+        return true;
+    }
     mVec3 buffers[2][kMaxClipVertices];
     for (int i = 0; i < 4; ++i) {
         buffers[0][i] = m_corners[i];

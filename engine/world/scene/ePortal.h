@@ -21,6 +21,9 @@ class ePortal : public cObject
 public:
     // A quad clipped by four planes never holds more than 8 vertices.
     static constexpr int kMaxClipVertices = 8;
+    // An eye this close to the portal's plane sees through the opening whole: side planes through it
+    // meet the opening in a sliver whose narrowed view would be lost to rounding.
+    static constexpr float kOnPlaneDistance = 1.0e-3f;
 
     explicit ePortal(cBase* owner);
     ~ePortal() override;
@@ -44,16 +47,21 @@ public:
     cHandleT<eRoom> GetConnectedRoom(bool first) const { return first ? m_firstRoom : m_secondRoom; }
     // Whether p is on the side of the room that lists the portal with that bit (front: d >= 0).
     bool IsFacing(const mVec3& p, bool reversed) const;
+    // Whether p lies in the opening itself: within kOnPlaneDistance of the plane and inside the rectangle.
+    // An eye there looks through the portal from either side.
+    bool IsInOpening(const mVec3& p) const;
     // Opens or closes the portal for camera culling.
     void Activate(bool active) { m_bActive = active; }
     bool IsActive() const { return m_bActive; }
 
-    // Clips a polygon by a plane, keeping what lies strictly in front (vertices on the plane are
-    // dropped). out takes at most capacity vertices; more are dropped. True with 3 or more left.
+    // Clips a polygon by a plane, keeping what lies in front or on it: a polygon that touches the plane
+    // along an edge keeps that edge. out takes at most capacity vertices; more are dropped. True with 3
+    // or more left.
     bool Clip(const mPlane& plane, const mVec3* in, int count, mVec3* out, int& outCount,
               int capacity = kMaxClipVertices) const;
     // The frustum seen from eye through the portal: the opening clipped by the side planes, widened to a
-    // rectangle in the portal's plane; near and far stay. False when nothing of it is in view.
+    // rectangle in the portal's plane; near and far stay. An eye in the opening itself sees through it
+    // with the frustum unchanged. False when nothing of it is in view.
     bool Clip(const mVec3& eye, const mFrustum& frustum, bool reversed, mFrustum* result) const;
     // Whether a sphere overlaps the rectangle, tested per axis of its frame.
     bool Clip(const mSphere& sphere) const;

@@ -269,15 +269,18 @@ void eRoom::AddToWorld(eWorld* world, const eRoomSet* set)
 
 void eRoom::RemoveFromWorld(eWorld* world)
 {
-    if (m_pWorld == nullptr) {
+    eWorld* const from = m_pWorld;
+    if (from == nullptr) {
         return;
     }
-    MoveIntoWorld();
+    // Out first: a geometry brought up to date while this room hands it back must not be filed here again,
+    // nor in a child room, which leaves after it. The room keeps the set it came through: that set is off the
+    // world's list, so no look-up that meets the room afterwards (a stale hint) answers it.
+    m_pWorld = nullptr;
+    HandBack(from);
     if (m_pStaticModel != nullptr) {
         m_pStaticModel->OnRemovedFromWorld();
     }
-    m_pWorld = nullptr;
-    m_pRoomSet = nullptr;
     if (HasChildren()) {
         m_childTree.RemoveFromWorld(world);
     }
@@ -292,9 +295,13 @@ void eRoom::RemoveFromWorld(eWorld* world)
 
 void eRoom::MoveIntoWorld()
 {
-    if (m_pWorld == nullptr) {
-        return;
+    if (m_pWorld != nullptr) {
+        HandBack(m_pWorld);
     }
+}
+
+void eRoom::HandBack(eWorld* world)
+{
     eRoomGeomLinkMgr* geomLinks = eRoomGeomLinkMgr::s_pLinkMgr;
     while (eRoomGeomLink* link = m_pGeomLinks) {
         eGeom* geom = link->m_pObject;
@@ -306,7 +313,7 @@ void eRoom::MoveIntoWorld()
                 geom->UpdateLocalToWorld();
             }
             if (geom->m_pRoomLinks == nullptr && geom->m_pRoom == nullptr) {
-                m_pWorld->AddGeom(geom, mSphere(geom->m_localToWorld.origin, geom->GetRadius()));
+                world->AddGeom(geom, mSphere(geom->m_localToWorld.origin, geom->GetRadius()));
             }
         }
     }
@@ -316,8 +323,14 @@ void eRoom::MoveIntoWorld()
         volumeLinks->Release(link, m_pVolumeLinks, volume->m_pRoomLinks);
         ClearRoomVolumeList(volume);
         volume->m_pRoom = nullptr;
-        m_pWorld->AddVolume(volume, mSphere(volume->GetLocalToWorld().origin, volume->GetRadius()));
+        world->AddVolume(volume, mSphere(volume->GetLocalToWorld().origin, volume->GetRadius()));
     }
+}
+
+bool eRoom::IsPartOf(const eWorld* world) const
+{
+    // A room found through a set's tree but never added on its own, with no set, is taken as it is.
+    return (m_pWorld == world || m_pWorld == nullptr) && (m_pRoomSet == nullptr || m_pRoomSet->IsInWorld());
 }
 
 eRoomEnvironment* eRoom::GetEnvironment(bool fallback) const
@@ -439,7 +452,8 @@ void Flood(eRoom* room, unsigned int id, typename Kind::Object* object, const mS
         }
         const cHandleT<eRoom> next = portal->GetConnectedRoom(reversed);
         eRoom* neighbour = next.Get();
-        if (neighbour == nullptr) {
+        // A room that is leaving the world takes nothing new: it could not hand it back.
+        if (neighbour == nullptr || (room->m_pWorld != nullptr && !neighbour->IsPartOf(room->m_pWorld))) {
             continue;
         }
         if (room->IsChild() && parent == next) {
@@ -555,7 +569,8 @@ void eRoom::CullPortals(unsigned int id, const eCamera& camera, eCameraBins* bin
             continue;
         }
         const bool reversed = IsPortalReverse(j);
-        if (!portal->IsActive() || !portal->IsFacing(eye, reversed)) {
+        // An eye in the opening itself looks through it from either side.
+        if (!portal->IsActive() || !(portal->IsFacing(eye, reversed) || portal->IsInOpening(eye))) {
             continue;
         }
         mFrustum narrowed;
@@ -564,7 +579,7 @@ void eRoom::CullPortals(unsigned int id, const eCamera& camera, eCameraBins* bin
         }
         const cHandleT<eRoom> next = portal->GetConnectedRoom(reversed);
         const eRoom* neighbour = next.Get();
-        if (neighbour == nullptr) {
+        if (neighbour == nullptr || (m_pWorld != nullptr && !neighbour->IsPartOf(m_pWorld))) {
             continue;
         }
         if (IsChild() && parent == next) {

@@ -103,10 +103,14 @@ public:
     // Connects the portals, joins the world's room list and brings the child rooms along. A room that
     // is already in a world stays as it is.
     void AddToWorld(eWorld* world, const eRoomSet* set);
-    // Hands its filed objects back to the world, tells the static model, and leaves with its child rooms.
+    // Leaves the world, hands its filed objects back to it, tells the static model, and takes its child
+    // rooms along.
     void RemoveFromWorld(eWorld* world);
     // Moves every geometry and volume filed here that is then filed nowhere to the world's unplaced lists.
     void MoveIntoWorld();
+    // Whether the world's look-ups, floods and walks may answer this room: it is in no other world, and the
+    // set it came through (which it keeps when it leaves) is on a world's list, not leaving or gone.
+    bool IsPartOf(const eWorld* world) const;
 
     // The own environment; else, with fallback and in a world, the set's, else the world's default.
     eRoomEnvironment* GetEnvironment(bool fallback) const;
@@ -152,6 +156,11 @@ public:
     eWorld* GetWorld() const { return m_pWorld; }
     const eRoomSet* GetRoomSet() const { return m_pRoomSet; }
 
+private:
+    // MoveIntoWorld's work, into the given world.
+    void HandBack(eWorld* world);
+
+public:
     // ---- Fields, in order ----
 
     mOCS m_localToWorld;

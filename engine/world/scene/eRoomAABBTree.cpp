@@ -155,7 +155,7 @@ cHandleT<eRoom> eRoomAABBTree::Contains(const mVec3& p) const
     return Contains(p, 0);
 }
 
-cHandleT<eRoom> eRoomAABBTree::Contains(const mVec3& p, int nesting) const
+cHandleT<eRoom> eRoomAABBTree::Contains(const mVec3& p, int nesting, const eWorld* world) const
 {
     if (m_nodes.GetSize() == 0 || nesting > kMaxNesting) {
         return cHandleT<eRoom>();
@@ -164,8 +164,11 @@ cHandleT<eRoom> eRoomAABBTree::Contains(const mVec3& p, int nesting) const
     WalkRooms(
         m_nodes, m_rooms, [&p](const eRoomTreeNode& node) { return InBox(node.box, p) ? 1u : 0u; },
         [&](const eRoom& room, int i, unsigned int) {
+            if (world != nullptr && !room.IsPartOf(world)) {
+                return false;
+            }
             if (room.HasChildren()) {
-                const cHandleT<eRoom> child = room.m_childTree.Contains(p, nesting + 1);
+                const cHandleT<eRoom> child = room.m_childTree.Contains(p, nesting + 1, world);
                 if (child.Get() != nullptr) {
                     found = child;
                     return true;

@@ -68,7 +68,9 @@ public:
     bool IsWellFormed() const;
 
     // Contains, at a nesting depth of child trees (a room's tree may name rooms whose trees name others).
-    cHandleT<eRoom> Contains(const mVec3& p, int nesting) const;
+    // With a world, only rooms that are part of it answer (a room that is leaving, or has left, is passed
+    // over with its child rooms).
+    cHandleT<eRoom> Contains(const mVec3& p, int nesting, const eWorld* world = nullptr) const;
 
     cArray<eRoomTreeNode> m_nodes;
     cArray<cHandleT<eRoom>> m_rooms;

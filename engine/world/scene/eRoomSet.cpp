@@ -87,6 +87,8 @@ void eRoomSet::AddToWorld(eWorld* world)
 
 void eRoomSet::RemoveFromWorld(eWorld* world)
 {
-    m_tree.RemoveFromWorld(world);
+    // Off the list first: a geometry brought up to date while the rooms hand back what they hold must find
+    // none of them, whether it has left already or is still to go.
     world->RemoveRoomSet(this);
+    m_tree.RemoveFromWorld(world);
 }

@@ -33,8 +33,10 @@ public:
 
     // Joins the world's set list, adds the rooms, then re-places everything unplaced.
     void AddToWorld(eWorld* world);
-    // Takes the rooms out, then leaves the set list.
+    // Leaves the set list, then takes the rooms out: no look-up answers a room of a set that is leaving.
     void RemoveFromWorld(eWorld* world);
+    // Whether the set is on a world's set list.
+    bool IsInWorld() const { return m_pNextWorld != nullptr; }
 
     // ---- Fields, in order ----
 

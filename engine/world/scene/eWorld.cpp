@@ -150,7 +150,7 @@ eRoom* eWorld::FindHoldingRoom(const eRoom* room, const mVec3& p)
         return nullptr;
     }
     if (room->HasChildren()) {
-        if (eRoom* child = room->m_childTree.Contains(p, 1).Get()) {
+        if (eRoom* child = room->m_childTree.Contains(p, 1, room->m_pWorld).Get()) {
             return child;
         }
     }
@@ -176,7 +176,8 @@ void eWorld::UpdateGeomLocation(eGeom* geom)
     eRoom* const room = geom->m_pRoom;
     bool same = false;
     if (room != nullptr) {
-        same = FindHoldingRoom(room, sphere.center) == room;
+        // A room that is leaving keeps nothing: the geometry is placed again from scratch.
+        same = room->IsPartOf(this) && FindHoldingRoom(room, sphere.center) == room;
     }
     if (geom->m_placement.GetRadius() > 0.0f && ClassifySphere(geom->m_placement, sphere) == 2) {
         if (room == nullptr || same) {
@@ -230,7 +231,7 @@ void eWorld::UpdateVolumeLocation(eVolume* volume)
     eRoom* const room = volume->m_pRoom;
     bool same = false;
     if (room != nullptr) {
-        same = FindHoldingRoom(room, sphere.center) == room;
+        same = room->IsPartOf(this) && FindHoldingRoom(room, sphere.center) == room;
     }
 
     auto fileFrom = [volume, &sphere](eRoom* start) {
@@ -295,9 +296,10 @@ unsigned int eWorld::GetNextCullId()
 
 eRoom* eWorld::GetRoomFromPos(const eRoom* hint, const mVec3& p) const
 {
-    if (hint != nullptr) {
+    // A hint that is leaving the world, or has left, answers nothing; the search goes on without it.
+    if (hint != nullptr && hint->IsPartOf(this)) {
         if (hint->HasChildren()) {
-            if (eRoom* child = hint->m_childTree.Contains(p, 1).Get()) {
+            if (eRoom* child = hint->m_childTree.Contains(p, 1, this).Get()) {
                 return child;
             }
         }
@@ -310,7 +312,8 @@ eRoom* eWorld::GetRoomFromPos(const eRoom* hint, const mVec3& p) const
     }
     RoomSetList::Walk walk(m_pRoomSets);
     while (const eRoomSet* set = walk.Next()) {
-        if (eRoom* room = set->m_tree.Contains(p).Get()) {
+        // A room named by two sets stays with the first: the second must not answer it once it has gone.
+        if (eRoom* room = set->m_tree.Contains(p, 0, this).Get()) {
             return room;
         }
     }
@@ -357,7 +360,10 @@ void eWorld::Cull(const eCamera& camera, const mFrustum& frustum, const mVec3& e
 
     const eRoom* start = nullptr;
     if (const eRoom* cameraRoom = camera.m_pRoom) {
-        start = FindHoldingRoom(cameraRoom, eye) != nullptr ? cameraRoom : GetRoomFromPos(nullptr, eye);
+        // A camera whose room has left the world starts from the room found for the eye.
+        start = cameraRoom->IsPartOf(this) && FindHoldingRoom(cameraRoom, eye) != nullptr
+                    ? cameraRoom
+                    : GetRoomFromPos(nullptr, eye);
     }
     if (start != nullptr) {
         start->CullPortals(id, camera, bins, frustum, eye, cHandleT<ePortal>(), cHandleT<eRoom>(), overrideCount,

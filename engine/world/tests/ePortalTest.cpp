@@ -31,8 +31,8 @@ struct DVec
     double x, y, z;
 };
 
-// The textbook clip of a convex polygon by a plane, in double precision: a vertex is kept when strictly in
-// front; an edge that crosses gives its crossing point.
+// The textbook clip of a convex polygon by a plane, in double precision: a vertex is kept when in front or
+// on the plane; an edge that crosses from one side to the other gives its crossing point.
 std::vector<DVec> ReferenceClip(const std::vector<DVec>& in, const mPlane& plane)
 {
     std::vector<DVec> out;
@@ -49,7 +49,7 @@ std::vector<DVec> ReferenceClip(const std::vector<DVec>& in, const mPlane& plane
             const double t = ds / (ds - de);
             out.push_back({s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t, s.z + (e.z - s.z) * t});
         }
-        if (de > 0) {
+        if (de >= 0) {
             out.push_back(e);
         }
     }
@@ -180,7 +180,7 @@ TEST(ePortal, AnEyeOnThePlaneLooksFromTheFrontRoom)
     EXPECT_FALSE(portal.IsFacing(V(11, 1, 1), false));
 }
 
-TEST(ePortal, ClippingByAPlaneDropsVerticesOnItAndAgreesWithAReferenceClip)
+TEST(ePortal, ClippingByAPlaneKeepsVerticesOnItAndAgreesWithAReferenceClip)
 {
     const ePortal portal(nullptr);
     const mVec3 square[4] = {V(0, 0, 0), V(2, 0, 0), V(2, 2, 0), V(0, 2, 0)};
@@ -189,13 +189,20 @@ TEST(ePortal, ClippingByAPlaneDropsVerticesOnItAndAgreesWithAReferenceClip)
     // x > 1: two kept, two crossings.
     EXPECT_TRUE(portal.Clip(mPlane(1, 0, 0, 1), square, 4, out, n));
     EXPECT_EQ(n, 4);
-    // x > 2: only the edge on the plane would remain; on-plane vertices are dropped.
+    // x >= 2: only the edge on the plane remains, which is no opening.
     EXPECT_FALSE(portal.Clip(mPlane(1, 0, 0, 2), square, 4, out, n));
-    EXPECT_EQ(n, 0);
-    // x > 0 keeps the two vertices off the plane only.
-    EXPECT_FALSE(portal.Clip(mPlane(1, 0, 0, 0), square, 4, out, n));
     EXPECT_EQ(n, 2);
-    // A diagonal through two corners keeps one corner: fewer than three.
+    // x >= 0: the square touches the plane along an edge and is kept whole, without crossings added.
+    EXPECT_TRUE(portal.Clip(mPlane(1, 0, 0, 0), square, 4, out, n));
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(out[i].x, square[i].x);
+        EXPECT_EQ(out[i].y, square[i].y);
+    }
+    // A diagonal through two corners keeps the triangle in front, the corners on it included.
+    EXPECT_TRUE(portal.Clip(mPlane(-0.70710678f, 0.70710678f, 0, 0), square, 4, out, n));
+    EXPECT_EQ(n, 3);
+    // A plane touching one corner keeps that corner only.
     EXPECT_FALSE(portal.Clip(mPlane(0.70710678f, 0.70710678f, 0, 2.8284271f), square, 4, out, n));
 
     std::mt19937 rng(7);
@@ -240,6 +247,43 @@ TEST(ePortal, ClippingByAPlaneDropsVerticesOnItAndAgreesWithAReferenceClip)
             count = outCount;
         }
         ASSERT_LE(count, ePortal::kMaxClipVertices);
+    }
+}
+
+TEST(ePortal, AnEyeInTheOpeningSeesThroughItWholeFromEitherSide)
+{
+    ePortal portal(nullptr);
+    WallPortal(&portal);
+    const struct
+    {
+        mVec3 eye;
+        bool inOpening;
+    } cases[] = {
+        {V(10, 2, 1.5f), true},       {V(10, 0, 0), true}, // a corner
+        {V(10, 4, 3), true},                               // the opposite corner
+        {V(10.0005f, 2, 1.5f), true},                      // behind the plane by less than a rounding error
+        {V(10, 5, 1.5f), false},                           // in the plane, beside the opening
+        {V(9.99f, 2, 1.5f), false},                        // in front of it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.eye.x << " " << c.eye.y << " " << c.eye.z);
+        EXPECT_EQ(portal.IsInOpening(c.eye), c.inOpening);
+        if (!c.inOpening) {
+            continue;
+        }
+        // Looking along the wall or through it, from the front or from behind: the view passes unchanged.
+        for (const float heading : {-90.0f, 90.0f, 0.0f}) {
+            for (const bool reversed : {false, true}) {
+                const mFrustum frustum = FrustumAt(c.eye, heading, 90, 60, 0.1f, 300.0f);
+                mFrustum narrowed;
+                ASSERT_TRUE(portal.Clip(c.eye, frustum, reversed, &narrowed));
+                for (int p = 0; p < mFrustum::kPlaneCount; ++p) {
+                    EXPECT_EQ(narrowed.planes[p].normal.x, frustum.planes[p].normal.x);
+                    EXPECT_EQ(narrowed.planes[p].normal.y, frustum.planes[p].normal.y);
+                    EXPECT_EQ(narrowed.planes[p].GetD(), frustum.planes[p].GetD());
+                }
+            }
+        }
     }
 }
 

@@ -134,6 +134,45 @@ TEST_F(WorldCullTest, PortalWalksFollowActivePortalsThatTheirEntryAllows)
     EXPECT_EQ(tCullGeom::Count(w.gb), 0);
 }
 
+TEST_F(WorldCullTest, AnOpeningWhoseEdgeLiesOnANarrowedSidePlaneIsSeenThrough)
+{
+    // Four rooms in a square joined by whole-wall portals, the eye in a on the diagonal through the edge the
+    // four share: the view through ab (or ac) has a side plane through that edge, on which the far wall's
+    // opening into d has two corners.
+    tScene scene;
+    eRoom* a = scene.Room(Box(0, 0, 0, 10, 10, 10));
+    eRoom* b = scene.Room(Box(10, 0, 0, 20, 10, 10));
+    eRoom* c = scene.Room(Box(0, 10, 0, 10, 20, 10));
+    eRoom* d = scene.Room(Box(10, 10, 0, 20, 20, 10));
+    scene.Join(a, b, V(10, 0, 0), V(0, 0, 1), V(0, 1, 0), 10, 10);
+    scene.Join(a, c, V(0, 10, 0), V(1, 0, 0), V(0, 0, 1), 10, 10);
+    scene.Join(b, d, V(10, 10, 0), V(1, 0, 0), V(0, 0, 1), 10, 10);
+    scene.Join(c, d, V(10, 10, 0), V(0, 0, 1), V(0, 1, 0), 10, 10);
+    scene.Set({a, b, c, d})->AddToWorld(&scene.world);
+    tCullGeom* gd = scene.Geom(V(15, 15, 5), 0.5f);
+    for (const float hfov : {90.0f, 60.0f}) {
+        for (const float along : {2.0f, 5.0f, 8.0f}) {
+            SCOPED_TRACE(testing::Message() << "fov " << hfov << " eye at " << along);
+            Cull(scene, a, V(along, along, 5), (kEast + kNorth) / 2, 0x01, 0, 1.0f, hfov);
+            EXPECT_EQ(tCullGeom::Count(gd), 1);
+        }
+    }
+}
+
+TEST_F(WorldCullTest, AnEyeInADoorwaySeesTheRoomItLooksIntoAndBeyond)
+{
+    tScene scene;
+    Corridor w(scene);
+    // In the opening of ab, from a looking into b and on into c, and from b looking back into a.
+    Cull(scene, w.a, V(10, 5, 5), kEast);
+    EXPECT_EQ(tCullGeom::Count(w.gb), 1);
+    EXPECT_EQ(tCullGeom::Count(w.gc), 1);
+    EXPECT_EQ(tCullGeom::Count(w.ga), 0);
+    Cull(scene, w.b, V(10, 5, 5), -kEast);
+    EXPECT_EQ(tCullGeom::Count(w.ga), 1);
+    EXPECT_EQ(tCullGeom::Count(w.gc), 0);
+}
+
 TEST_F(WorldCullTest, ThePortalAfterTheFifteenthIsNeverFollowed)
 {
     for (const int slot : {14, 15}) {
@@ -484,17 +523,16 @@ bool InFrustum(const mFrustum& f, const mVec3& p, float slack)
 
 TEST_F(WorldCullTest, OnGeneratedWorldsWhatIsCulledLiesWithinTheBruteForceFrustumTest)
 {
-    // A grid of rooms, and a row of rooms whose open walls make one convex space. In the row every
-    // geometry whose centre is in view must be reached too. (In a grid, two open walls meeting at an edge
-    // can hide each other: a side plane through the shared edge leaves the second opening's edge on the
-    // plane, and vertices on a plane are dropped.)
+    // A grid of rooms with doorways, and a grid and a row of rooms whose open walls make one convex space.
+    // Where the walls are open every geometry whose centre is in view must be reached too, also when a side
+    // plane of the view through one opening passes through the edge it shares with the next.
     const struct
     {
         int nx;
         int ny;
         bool wholeWalls;
         bool complete;
-    } worlds[] = {{6, 5, false, false}, {6, 5, true, false}, {10, 1, true, true}};
+    } worlds[] = {{6, 5, false, false}, {6, 5, true, true}, {10, 1, true, true}};
     for (const auto& world : worlds) {
         tScene scene;
         Grid grid(scene, world.nx, world.ny, world.wholeWalls, 6, static_cast<unsigned int>(world.nx + world.ny));

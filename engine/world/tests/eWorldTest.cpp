@@ -883,3 +883,98 @@ TEST_F(WorldTest, FluidsAreFoundInTheRoomsFluidVolumesAndItsMovingFluids)
     EXPECT_FALSE(scene.world.IsPointInFluidVolume(a, V(7, 7, 7)));
     fluid.SetGeomFlagsOnOff(0, eGeom::kGeomActive);
 }
+
+TEST_F(WorldTest, ASetThatLeavesHandsAGeometryWaitingForItsUpdateToNoneOfItsRooms)
+{
+    // Two rooms side by side (the first leaves before the second), at the top of the set's tree or as the
+    // child rooms of one parent. A geometry filed in the second has moved into the first and waits for its
+    // update when the set leaves.
+    for (const bool children : {false, true}) {
+        SCOPED_TRACE(children ? "child rooms" : "top-level rooms");
+        tScene scene;
+        eRoom* first = scene.Room(Box(0, 0, 0, 10, 10, 10));
+        eRoom* second = scene.Room(Box(10, 0, 0, 20, 10, 10));
+        scene.Join(first, second, V(10, 0, 0), V(0, 0, 1), V(0, 1, 0), 10, 10);
+        std::vector<eRoom*> top{first, second};
+        if (children) {
+            eRoom* parent = scene.Room(Box(0, 0, 0, 20, 10, 10));
+            tScene::Adopt(parent, {first, second});
+            top = {parent};
+        }
+        eRoomSet* set = scene.Set(top);
+        set->AddToWorld(&scene.world);
+        tCullGeom* g = scene.Geom(V(15, 5, 5), 1.0f);
+        ASSERT_EQ(g->m_pRoom, second);
+        g->m_localToWorld.origin = V(5, 5, 5);
+        g->SetGeomFlagsOnOff(eGeom::kGeomNeedsUpdate, 0);
+
+        set->RemoveFromWorld(&scene.world);
+        EXPECT_EQ(g->m_pRoom, nullptr);
+        EXPECT_EQ(FiledRooms(g), Rooms{});
+        for (const eRoom* room : scene.rooms) {
+            EXPECT_EQ(room->m_pGeomLinks, nullptr);
+        }
+        EXPECT_EQ(ListOf(scene.world.m_pUnplacedGeom), Geoms{g});
+        EXPECT_EQ(scene.world.m_pRooms, nullptr);
+        // A room that has left answers no look-up, as a hint or otherwise.
+        EXPECT_EQ(scene.world.GetRoomFromPos(first, V(5, 5, 5)), nullptr);
+        ExpectRecordsReturned();
+
+        // The region's pool goes with its rooms, portal and set; the geometry moves on and is destroyed
+        // without reaching them.
+        for (eRoom* room : scene.rooms) {
+            delete room;
+        }
+        scene.rooms.clear();
+        for (ePortal* portal : scene.portals) {
+            delete portal;
+        }
+        scene.portals.clear();
+        delete set;
+        scene.sets.clear();
+        g->m_localToWorld.origin = V(15, 5, 5);
+        scene.world.UpdateGeomLocation(g);
+        EXPECT_EQ(g->m_pRoom, nullptr);
+        EXPECT_EQ(ListOf(scene.world.m_pUnplacedGeom), Geoms{g});
+        scene.geoms.clear();
+        EXPECT_EQ(scene.world.m_pUnplacedGeom, nullptr);
+    }
+}
+
+TEST_F(WorldTest, NoLookUpOrFloodAnswersARoomWhoseSetIsLeaving)
+{
+    // While a set's rooms leave one by one, those still to go are leaving too: a geometry brought up to date
+    // then is not filed in them, whether it is found by position, kept by its own room or spread to them
+    // through a portal from a room of another set.
+    tScene scene;
+    eRoom* leaving = scene.Room(Box(0, 0, 0, 10, 10, 10));
+    eRoom* staying = scene.Room(Box(10, 0, 0, 20, 10, 10));
+    scene.Join(leaving, staying, V(10, 0, 0), V(0, 0, 1), V(0, 1, 0), 10, 10);
+    eRoomSet* goes = scene.Set({leaving});
+    eRoomSet* stays = scene.Set({staying});
+    goes->AddToWorld(&scene.world);
+    stays->AddToWorld(&scene.world);
+    tCullGeom* inside = scene.Geom(V(5, 5, 5), 1.0f);
+    tCullGeom* spreading = scene.Geom(V(11, 5, 5), 2.0f);
+    ASSERT_EQ(inside->m_pRoom, leaving);
+    ASSERT_EQ(FiledRooms(spreading), (Rooms{staying, leaving}));
+    ASSERT_TRUE(leaving->IsPartOf(&scene.world));
+
+    scene.world.RemoveRoomSet(goes);
+    EXPECT_FALSE(leaving->IsPartOf(&scene.world));
+    EXPECT_TRUE(staying->IsPartOf(&scene.world));
+    EXPECT_EQ(scene.world.GetRoomFromPos(nullptr, V(5, 5, 5)), nullptr);
+    EXPECT_EQ(scene.world.GetRoomFromPos(leaving, V(5, 5, 5)), nullptr);
+    EXPECT_EQ(scene.world.GetRoomFromPos(leaving, V(15, 5, 5)), staying);
+    inside->m_localToWorld.origin = V(5.5f, 5, 5);
+    inside->m_placement.SetRadius(-1.0f);
+    scene.world.UpdateGeomLocation(inside);
+    EXPECT_EQ(inside->m_pRoom, nullptr);
+    EXPECT_EQ(FiledRooms(inside), Rooms{});
+    spreading->m_localToWorld.origin = V(11.5f, 5, 5);
+    spreading->m_placement.SetRadius(-1.0f);
+    scene.world.UpdateGeomLocation(spreading);
+    EXPECT_EQ(FiledRooms(spreading), Rooms{staying});
+    EXPECT_EQ(leaving->m_pGeomLinks, nullptr);
+    scene.world.AddRoomSet(goes);
+}

@@ -231,3 +231,87 @@ TEST_F(DVDTest, AutoFatalMessagingIsRecorded)
     DVDSetAutoFatalMessaging(1);
     EXPECT_TRUE(platform::disc::AutoFatalMessaging());
 }
+
+TEST_F(DVDTest, AReadTheHostFailsStaysWithTheDriveWhichReportsTheDiscUnreadable)
+{
+    DVDFileInfo info;
+    ASSERT_TRUE(DVDOpen("a.bin", &info));
+    Buffer buffer;
+    const std::vector<unsigned char> expected = Pattern(100);
+
+    // Two failed attempts, then the read goes through.
+    platform::disc::InjectReadErrors("a.bin", 2);
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 128, 0, nullptr, 2));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_RETRY) << i;
+        EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_RETRY) << i;
+    }
+    EXPECT_FALSE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 0, nullptr, 2)) << "the failed read is still pending";
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+    EXPECT_EQ(std::memcmp(buffer.bytes, expected.data(), expected.size()), 0);
+
+    // Failing for good: the read never completes; cancelling it, or closing the file, makes the drive ready.
+    platform::disc::InjectReadErrors("a.bin", -1);
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 0, nullptr, 2));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_RETRY) << i;
+    }
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_RETRY);
+    DVDCancel(&info.cb);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 32, 0, nullptr, 2));
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_RETRY);
+    DVDClose(&info);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+
+    // Other files read on.
+    DVDFileInfo other;
+    ASSERT_TRUE(DVDOpen("Meshes/gc/b.msh", &other));
+    ASSERT_TRUE(DVDReadAsyncPrio(&other, buffer.bytes, 32, 0, nullptr, 2));
+    EXPECT_EQ(DVDGetCommandBlockStatus(&other.cb), DVD_STATE_END);
+    DVDClose(&other);
+}
+
+TEST_F(DVDTest, ADiscFolderThatGoesAwayReadsAsNoDisc)
+{
+    DVDFileInfo info;
+    EXPECT_FALSE(DVDOpen("missing.bin", &info));
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END) << "a missing file on a disc that is there is only missing";
+
+    fs::rename(m_disc, m_base / "away");
+    EXPECT_FALSE(DVDOpen("a.bin", &info));
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK);
+    EXPECT_EQ(DVDConvertPathToEntrynum("a.bin"), -1);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_NO_DISK);
+
+    fs::rename(m_base / "away", m_disc);
+    EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+    ASSERT_TRUE(DVDOpen("a.bin", &info));
+    DVDClose(&info);
+}
+
+TEST_F(DVDTest, AFileLongerThanAReadOffsetReachesIsRefusedAtOpen)
+{
+    // Sparse files: 2 GiB and 4 KB, and exactly 2 GiB with its last bytes written.
+    constexpr std::uintmax_t kTwoGiB = 0x80000000u;
+    const std::vector<unsigned char> tail = Pattern(256);
+    {
+        std::ofstream(m_disc / "huge.bin", std::ios::binary).put('x');
+        fs::resize_file(m_disc / "huge.bin", kTwoGiB + 0x1000);
+        std::ofstream(m_disc / "edge.bin", std::ios::binary).put('x');
+        fs::resize_file(m_disc / "edge.bin", kTwoGiB);
+        std::fstream edge(m_disc / "edge.bin", std::ios::binary | std::ios::in | std::ios::out);
+        edge.seekp(static_cast<std::streamoff>(kTwoGiB - tail.size()));
+        edge.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    }
+    DVDFileInfo info;
+    EXPECT_FALSE(DVDOpen("huge.bin", &info));
+    ASSERT_TRUE(DVDOpen("edge.bin", &info));
+    EXPECT_EQ(info.length, kTwoGiB);
+    Buffer buffer;
+    ASSERT_TRUE(DVDReadAsyncPrio(&info, buffer.bytes, 256, static_cast<std::int32_t>(kTwoGiB - 256), nullptr, 2));
+    EXPECT_EQ(DVDGetCommandBlockStatus(&info.cb), DVD_STATE_END);
+    EXPECT_EQ(std::memcmp(buffer.bytes, tail.data(), tail.size()), 0);
+    DVDClose(&info);
+}

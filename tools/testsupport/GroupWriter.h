@@ -5,8 +5,19 @@
 #include "tools/testsupport/ChunkFileWriter.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace snowtools {
+
+// A group record of version around the base group's block listing nothing.
+inline void WriteEmptyGroup(ChunkFileWriter& w, uint32_t version)
+{
+    w.BeginBlock(version);
+    w.BeginBlock(2);
+    w.U8(0);
+    w.EndBlock();
+    w.EndBlock();
+}
 
 // A group record listing one reference, to an object of a class nothing registers, loaded with its
 // data right after the reference. Returns the lead word's offset of that data's block, so a test can

@@ -123,6 +123,37 @@ void NullReference(snowtools::ChunkFileWriter& w)
     w.S16(0);
 }
 
+void SettingsBlock(snowtools::ChunkFileWriter& w, unsigned int version)
+{
+    w.BeginBlock(version);
+    w.U32(2); // profiles
+    w.U32(3); // save-game slots
+    w.U32(1); // captures
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0); // header variables
+    NullReference(w);
+    w.U32(0);
+    NullReference(w);
+    w.U32(0);
+    w.U32(0);
+    w.U32(0);
+    w.EndBlock();
+}
+
+void EndWithRunawayBlock(snowtools::ChunkFileWriter& w, std::size_t lead)
+{
+    w.EndBlock();
+    w.U32(0xC0FFEE);
+    w.Zeros(64);
+    w.EndFile();
+    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 16));
+}
+
 void LoadedReference(snowtools::ChunkFileWriter& w, int16_t typeId, const cGUID& guid)
 {
     w.S16(typeId);

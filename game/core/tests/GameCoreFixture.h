@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ snowtools::ChunkFileWriter TemplateFile(const std::string& name, unsigned short 
 void ObjectPart(snowtools::ChunkFileWriter& w, const std::string& name);
 // A reference that names no object.
 void NullReference(snowtools::ChunkFileWriter& w);
+// Game settings of version naming nothing but the counts: two profiles, three save-game slots, one
+// capture.
+void SettingsBlock(snowtools::ChunkFileWriter& w, unsigned int version = 9);
+// Closes the record, then a marker word (0xC0FFEE) and padding; the block whose lead word is at lead
+// is made to claim an end inside that padding, past the record.
+void EndWithRunawayBlock(snowtools::ChunkFileWriter& w, std::size_t lead);
 // A reference to an external object of typeId and guid, loaded where it is found.
 void LoadedReference(snowtools::ChunkFileWriter& w, int16_t typeId, const cGUID& guid);
 // A factory's block opening: the factory block around the object part.

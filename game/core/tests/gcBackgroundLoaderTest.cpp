@@ -172,21 +172,7 @@ ChunkFileWriter GameFile(const std::vector<cGUID>& maps, const std::vector<cGUID
             w.U32(0);
         }
     }
-    // Settings of version 9 naming nothing but the counts.
-    w.BeginBlock(9);
-    w.U32(2);
-    w.U32(3);
-    w.U32(1);
-    for (int i = 0; i < 7; ++i) {
-        w.U32(0);
-    }
-    NullReference(w);
-    w.U32(0);
-    NullReference(w);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
+    gctest::SettingsBlock(w);
     for (int i = 0; i < gcGame::kNumEvents; ++i) {
         EmptyEvent(w);
     }

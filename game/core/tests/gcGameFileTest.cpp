@@ -61,6 +61,7 @@ using snowtools::ChunkFileWriter;
 using gctest::NullReference;
 using gctest::LoadedReference;
 using gctest::FactoryPart;
+using gctest::SettingsBlock;
 
 constexpr cGUID kMapA{0x4D415000, 1};
 constexpr cGUID kMapB{0x4D415000, 2};
@@ -70,29 +71,6 @@ constexpr cGUID kScreen{0x4C530000, 1};
 constexpr cGUID kScreen2{0x4C530000, 2};
 constexpr cGUID kDialog{0x444C4700, 1};
 constexpr unsigned int kMarker = 0xC0FFEE02u;
-
-// Settings of version 9 naming nothing but the counts.
-void SettingsBlock(ChunkFileWriter& w, unsigned int version = 9)
-{
-    w.BeginBlock(version);
-    w.U32(2); // profiles
-    w.U32(3); // save-game slots
-    w.U32(1); // captures
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0); // header variables
-    NullReference(w);
-    w.U32(0);
-    NullReference(w);
-    w.U32(0);
-    w.U32(0);
-    w.U32(0);
-    w.EndBlock();
-}
 
 // An event record with one tagged statement (tag 0: no statements).
 void EventRecord(ChunkFileWriter& w, unsigned int tag)

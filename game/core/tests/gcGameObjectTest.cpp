@@ -18,6 +18,7 @@
 #include "game/script/definitions/gcConstant.h"
 #include "game/script/definitions/gcEnumeration.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/VisitCountingObject.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,11 @@
 
 // Stand-ins for table templates and string tables, managed by their groups; they count the
 // times they are entered.
-class tTableTemplate : public cObject
+class tTableTemplate : public tVisitCountingObject
 {
     SNOW_TYPE(tTableTemplate)
 public:
-    explicit tTableTemplate(cBase* owner) : cObject(owner) {}
-    void AssignCopy(const cBase*) override {}
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override
-    {
-        ++m_entered;
-        cObject::VisitReferences(flags, referrer, visit, context, mode);
-    }
-    int m_entered = 0;
+    explicit tTableTemplate(cBase* owner) : tVisitCountingObject(owner) {}
 };
 SNOW_DEFINE_TYPE(tTableTemplate, gcGameTypeRecord<534>, 744)
 

@@ -5,6 +5,7 @@
 #include "game/core/gcGameGroups.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "tools/testsupport/GroupWriter.h"
 
 #include <vector>
 
@@ -199,11 +200,7 @@ protected:
     {
         snowtools::ChunkFileWriter w;
         w.BeginFile();
-        w.BeginBlock(version);
-        w.BeginBlock(2);
-        w.U8(0);
-        w.EndBlock();
-        w.EndBlock();
+        snowtools::WriteEmptyGroup(w, version);
         *expectedEnd = w.Position();
         w.U32(0xABCD1234u);
         w.EndFile();

@@ -6,6 +6,8 @@
 #include "engine/world/scene/eRoom.h"
 #include "engine/world/scene/eRoomEnvironment.h"
 #include "game/core/content/gcRoomInstance.h"
+#include "game/core/tests/GameCoreFixture.h"
+#include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 #include "tools/testsupport/ObjectFinder.h"
 
@@ -14,17 +16,6 @@
 #include <memory>
 
 namespace {
-
-// The instance's base record: the named object's blocks, naming it "Hall".
-void WriteNamedBase(snowtools::ChunkFileWriter& w)
-{
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name("Hall");
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
-}
 
 class gcRoomInstanceTest : public DataFileTest
 {
@@ -111,7 +102,7 @@ TEST_F(gcRoomInstanceTest, ReadsItsRecordAndAppliesIt)
         snowtools::ChunkFileWriter w;
         w.BeginFile();
         w.BeginBlock(version);
-        WriteNamedBase(w);
+        snowtools::WriteEntityObjectPart(w, "Hall");
         for (int i = 0; i < 2; ++i) { // null room and environment references
             w.S16(-1);
             w.S16(1);
@@ -144,7 +135,7 @@ TEST_F(gcRoomInstanceTest, AnEventRunningPastTheRecordCostsOnlyTheInstance)
     snowtools::ChunkFileWriter w;
     w.BeginFile();
     w.BeginBlock(1);
-    WriteNamedBase(w);
+    snowtools::WriteEntityObjectPart(w, "Hall");
     for (int i = 0; i < 2; ++i) {
         w.S16(-1);
         w.S16(1);
@@ -152,11 +143,7 @@ TEST_F(gcRoomInstanceTest, AnEventRunningPastTheRecordCostsOnlyTheInstance)
     const std::size_t lead = w.BeginBlock(3);
     w.EndBlock();
     snowtools::EmptyEvent(w);
-    w.EndBlock();
-    w.U32(0xC0FFEE);
-    w.Zeros(64);
-    w.EndFile();
-    w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 16));
+    gctest::EndWithRunawayBlock(w, lead);
     cFile file;
     ASSERT_TRUE(file.Open(Put("RoomInstances/runaway.rmi", w).c_str()));
     cReadBlock outer(file, 1);
@@ -206,7 +193,7 @@ TEST_F(gcRoomInstanceTest, ReferencesOfAnotherClassReadAsNone)
         snowtools::ChunkFileWriter w;
         w.BeginFile();
         w.BeginBlock(1);
-        WriteNamedBase(w);
+        snowtools::WriteEntityObjectPart(w, "Hall");
         reference(w, *c.room);
         reference(w, *c.environment);
         for (int i = 0; i < 2; ++i) {

@@ -3,10 +3,12 @@
 #include "core/memory/cMemPool.h"
 #include "core/objects/cGroup.h"
 #include "game/core/tests/EventNoteTest.h"
+#include "game/core/tests/GameCoreFixture.h"
 #include "game/core/gcGameGroups.h"
 #include "game/core/content/gcTimer.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
+#include "tools/testsupport/EntityWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -383,12 +385,7 @@ TEST_F(gcTimerTest, ACopyIsNeitherRunningNorListed)
 void TimerRecord(snowtools::ChunkFileWriter& w, uint32_t version, uint32_t flags, int32_t duration)
 {
     w.BeginBlock(version);
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name("Countdown");
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
+    snowtools::WriteEntityObjectPart(w, "Countdown");
     w.U32(flags);
     w.S32(duration);
     for (int i = 0; i < 4; ++i) {
@@ -442,12 +439,7 @@ TEST_F(gcTimerTest, AnEventRunningPastTheRecordCostsOnlyTheTimer)
         snowtools::ChunkFileWriter w;
         w.BeginFile();
         w.BeginBlock(1);
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.Name("Countdown");
-        w.EndBlock();
-        w.U16(0);
-        w.EndBlock();
+        snowtools::WriteEntityObjectPart(w, "Countdown");
         w.U32(gcTimer::kStartOnLoad);
         w.S32(600);
         std::size_t lead = 0;
@@ -459,11 +451,7 @@ TEST_F(gcTimerTest, AnEventRunningPastTheRecordCostsOnlyTheTimer)
                 WriteNotingEvent(w, 728);
             }
         }
-        w.EndBlock();
-        w.U32(0xC0FFEE);
-        w.Zeros(64);
-        w.EndFile();
-        w.PatchU32(lead + 4, static_cast<uint32_t>(w.Position() - 16));
+        gctest::EndWithRunawayBlock(w, lead);
         cFile file;
         ASSERT_TRUE(file.Open(Put("Timers/runaway.tim", w).c_str()));
         cReadBlock outer(file, 1);

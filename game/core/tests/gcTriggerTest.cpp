@@ -8,6 +8,7 @@
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
+#include "tools/testsupport/EntityWriter.h"
 #include "tools/testsupport/MapFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -183,12 +184,7 @@ void TriggerRecord(snowtools::ChunkFileWriter& w, uint32_t version, bool enabled
                    const std::vector<uint32_t>& subs, int32_t countWord, int32_t reserved)
 {
     w.BeginBlock(version);
-    w.BeginBlock(2);
-    w.BeginBlock(1);
-    w.Name("Gate");
-    w.EndBlock();
-    w.U16(0);
-    w.EndBlock();
+    snowtools::WriteEntityObjectPart(w, "Gate");
     w.Bool(enabled);
     for (int i = 0; i < 3; ++i) {
         snowtools::EmptyEvent(w);
@@ -260,12 +256,7 @@ TEST_F(gcTriggerTest, AnEventRunningPastTheRecordCostsOnlyTheTrigger)
         snowtools::ChunkFileWriter w;
         w.BeginFile();
         w.BeginBlock(4);
-        w.BeginBlock(2);
-        w.BeginBlock(1);
-        w.Name("Gate");
-        w.EndBlock();
-        w.U16(0);
-        w.EndBlock();
+        snowtools::WriteEntityObjectPart(w, "Gate");
         w.Bool(true);
         std::size_t lead = 0;
         for (int i = 0; i < 3; ++i) {

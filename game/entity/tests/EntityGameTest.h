@@ -217,9 +217,10 @@ protected:
     }
 
     // An entity of t under guidHigh, reset, placed at at and added to the world; with a name, so
-    // named; active unless told otherwise.
+    // named; active unless told otherwise. prepare, when given, sees the reset entity before the world
+    // does.
     gcEntity* PlaceEntity(gcEntityTemplate* t, uint32_t guidHigh, const char* name, const mOCS& at = mOCS::Identity(),
-                          bool active = true)
+                          bool active = true, const std::function<void(gcEntity*)>& prepare = nullptr)
     {
         auto* e = new (&m_pool) gcEntity(nullptr);
         e->SetGUID(cGUID(guidHigh, m_nextGuid++));
@@ -230,6 +231,9 @@ protected:
         e->AddFlags(cObject::kFlagLoaded);
         e->SetTemplate(t);
         e->Reset(&m_pool, false);
+        if (prepare) {
+            prepare(e);
+        }
         e->GetModel().ApplyLocalToWorld(at);
         e->AddToWorld(&m_world);
         if (active) {
@@ -255,7 +259,12 @@ protected:
         event->GetStatements().Append(new (&m_pool) tEntityTestRun(event, std::move(body)));
         handler->pActions.Store(event);
         machine->pDefaultHandlers[0] = handler;
-        gcStateInfo& info = e->GetController(c)->m_stateInfos[0];
+        RunMachine(e->GetController(c)->m_stateInfos[0], machine);
+    }
+
+    // info cleared to run machine, standing in its state 0x10000.
+    static void RunMachine(gcStateInfo& info, gcStateMachine* machine)
+    {
         info = gcStateInfo();
         info.pMachine = machine;
         info.hCurrentState = gcStateRef(cHandleT<gcStateMachine>(machine), cSubHandleT<gcState>(0x10000));

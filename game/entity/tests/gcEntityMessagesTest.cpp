@@ -290,10 +290,7 @@ protected:
         e->AddToWorld(nullptr);
         for (int c = 0; c < e->GetControllerCount(); ++c) {
             for (int i = 0; i < 2; ++i) {
-                gcStateInfo& info = e->GetController(c)->m_stateInfos[i];
-                info = gcStateInfo();
-                info.pMachine = m_machines[i];
-                info.hCurrentState = gcStateRef(cHandleT<gcStateMachine>(m_machines[i]), cSubHandleT<gcState>(0x10000));
+                RunMachine(e->GetController(c)->m_stateInfos[i], m_machines[i]);
             }
         }
         m_entities.push_back(e);

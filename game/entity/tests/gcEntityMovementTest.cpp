@@ -195,29 +195,14 @@ protected:
     }
     gcEntity* MakeEntity(const char* name, gcEntityTemplate* t, const mOCS& at = mOCS::Identity(), bool active = true)
     {
-        auto* e = new (&m_pool) gcEntity(nullptr);
         // Registered, so that handles (timed-move targets, messages) reach it.
-        e->SetGUID(cGUID(0xA82, m_nextGuid++));
-        cManager::Add(e);
-        e->SetName(name);
-        e->AddFlags(cObject::kFlagLoaded);
-        e->SetTemplate(t);
-        e->Reset(&m_pool, false);
-        for (int c = 0; c < e->GetControllerCount(); ++c) {
-            for (int i = 0; i < 2; ++i) {
-                gcStateInfo& info = e->GetController(c)->m_stateInfos[i];
-                info = gcStateInfo();
-                info.pMachine = m_machines[i];
-                info.hCurrentState = gcStateRef(cHandleT<gcStateMachine>(m_machines[i]), cSubHandleT<gcState>(0x10000));
+        return PlaceEntity(t, 0xA82, name, at, active, [this](gcEntity* e) {
+            for (int c = 0; c < e->GetControllerCount(); ++c) {
+                for (int i = 0; i < 2; ++i) {
+                    RunMachine(e->GetController(c)->m_stateInfos[i], m_machines[i]);
+                }
             }
-        }
-        e->GetModel().ApplyLocalToWorld(at);
-        e->AddToWorld(&m_world);
-        if (active) {
-            e->Activate(true);
-        }
-        m_entities.push_back(e);
-        return e;
+        });
     }
     gcEntityControllerCommonState& Common(gcEntity* e) { return *e->GetCommonControllerState(); }
     tMoveController* Controller(gcEntity* e) { return static_cast<tMoveController*>(e->GetPrimaryController()); }

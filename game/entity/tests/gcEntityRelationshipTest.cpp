@@ -42,6 +42,34 @@ struct tScriptRun
     gcEvent::gcStackItem item{};
 };
 
+// The entry selector a relationship record opens with: entry 2 of an indexed enumeration, by handle,
+// with no index expression.
+void WriteEntrySelector(snowtools::ChunkFileWriter& w)
+{
+    w.BeginBlock(5);
+    w.BeginBlock(1);
+    w.U8(1);
+    w.U8(0);
+    snowtools::WriteEntityRef(w, snowtools::EntityRef{});
+    w.U32(gcEnumeration::kIndexedTag | 2);
+    w.EndBlock();
+    w.BeginBlock(1); // no index expression
+    w.NoObject();
+    w.EndBlock();
+    w.EndBlock();
+}
+
+// One relationship of each kind; which picks the entity's (0) or the template's (1).
+struct tEitherRelationship
+{
+    bool Read(int which, cFile& file, cMemPool* pool)
+    {
+        return which == 0 ? entity.Read(file, pool) : tmpl.Read(file, pool);
+    }
+    gcEntityRelationship entity{nullptr};
+    gcEntityTemplateRelationship tmpl{nullptr};
+};
+
 class gcEntityRelationshipTest : public DataFileTest
 {
 protected:
@@ -270,17 +298,7 @@ TEST_F(gcEntityRelationshipTest, ReadTakesVersionOneAroundTheBaseOfVersionTwo)
             w.BeginFile();
             w.BeginBlock(c.outer);
             w.BeginBlock(c.base);
-            w.BeginBlock(5); // entry selector
-            w.BeginBlock(1);
-            w.U8(1);
-            w.U8(0);
-            snowtools::WriteEntityRef(w, snowtools::EntityRef{});
-            w.U32(gcEnumeration::kIndexedTag | 2);
-            w.EndBlock();
-            w.BeginBlock(1); // no index expression
-            w.NoObject();
-            w.EndBlock();
-            w.EndBlock();
+            WriteEntrySelector(w);
             w.EndBlock();
             w.BeginBlock(1);
             if (which == 0) {
@@ -304,12 +322,11 @@ TEST_F(gcEntityRelationshipTest, ReadTakesVersionOneAroundTheBaseOfVersionTwo)
 
             cFile file;
             ASSERT_TRUE(file.Open(Put("Scripts/rel.dat", w).c_str()));
-            gcEntityRelationship entity(nullptr);
-            gcEntityTemplateRelationship tmpl(nullptr);
+            tEitherRelationship read;
             bool ok = false;
             {
                 cReadBlock outer(file, 1);
-                ok = which == 0 ? entity.Read(file, &m_pool) : tmpl.Read(file, &m_pool);
+                ok = read.Read(which, file, &m_pool);
                 EXPECT_GE(file.GetCurrentPos() + 4u, static_cast<unsigned int>(end)) << "the file stays in step";
                 if (c.ok) {
                     EXPECT_EQ(file.GetCurrentPos(), static_cast<unsigned int>(end)) << "a read ends at its block's end";
@@ -320,6 +337,8 @@ TEST_F(gcEntityRelationshipTest, ReadTakesVersionOneAroundTheBaseOfVersionTwo)
             if (!c.ok) {
                 continue;
             }
+            const gcEntityRelationship& entity = read.entity;
+            const gcEntityTemplateRelationship& tmpl = read.tmpl;
             const gcObjectRelationship& base = which == 0 ? static_cast<const gcObjectRelationship&>(entity) : tmpl;
             EXPECT_EQ(base.m_entry.m_record.fixedEntry.GetSubHandle().GetIndex(), 2);
             if (which == 0) {
@@ -351,17 +370,7 @@ TEST_F(gcEntityRelationshipTest, ADamagedSelectorRecordCostsOnlyTheSlotAndTheHol
             w.BeginBlock(1); // the holder
             w.BeginBlock(1);
             w.BeginBlock(2);
-            w.BeginBlock(5);
-            w.BeginBlock(1);
-            w.U8(1);
-            w.U8(0);
-            snowtools::WriteEntityRef(w, snowtools::EntityRef{});
-            w.U32(gcEnumeration::kIndexedTag | 2);
-            w.EndBlock();
-            w.BeginBlock(1);
-            w.NoObject();
-            w.EndBlock();
-            w.EndBlock();
+            WriteEntrySelector(w);
             w.EndBlock();
             auto selector = [&](snowtools::ChunkFileWriter& out) {
                 out.BeginBlock(1);
@@ -392,14 +401,13 @@ TEST_F(gcEntityRelationshipTest, ADamagedSelectorRecordCostsOnlyTheSlotAndTheHol
 
             cFile file;
             ASSERT_TRUE(file.Open(Put("Scripts/rel.dat", w).c_str()));
-            gcEntityRelationship entity(nullptr);
-            gcEntityTemplateRelationship tmpl(nullptr);
+            tEitherRelationship read;
             bool ok = false;
             uint32_t next = 0;
             {
                 cReadBlock outer(file, 1);
                 cReadBlock holder(file, 1);
-                ok = which == 0 ? entity.Read(file, &m_pool) : tmpl.Read(file, &m_pool);
+                ok = read.Read(which, file, &m_pool);
                 file.Read(next);
                 holder.Skip();
             }

@@ -94,6 +94,18 @@ protected:
         gcNetGame::s_hClientConnection = 0;
         gcNetGame::s_nServerClientId = 0;
     }
+    // This process becomes client m, and its connection to the host carries every update; false
+    // when it has no connected host.
+    bool BeReadyForUpdates(tMachine& m)
+    {
+        Be(m);
+        nwConnection* server = nwSocket::GetConnection(m.server);
+        if (server == nullptr || !server->IsConnected()) {
+            return false;
+        }
+        server->SetSendMask(0xFFFFFFFFu);
+        return true;
+    }
     // This process becomes client m.
     void Be(const tMachine& m)
     {
@@ -158,11 +170,7 @@ TEST_F(gcNetSessionTest, AHandedBackEntityIsDrivenByTheHostWhoseDestroyReachesEv
     ASSERT_EQ(m_clients[1].id, 2);
     // Every machine is ready for game updates.
     for (tMachine& m : m_clients) {
-        Be(m);
-        nwConnection* server = nwSocket::GetConnection(m.server);
-        ASSERT_NE(server, nullptr);
-        ASSERT_TRUE(server->IsConnected());
-        server->SetSendMask(0xFFFFFFFFu);
+        ASSERT_TRUE(BeReadyForUpdates(m));
     }
     BeHost();
     for (int slot = 0; slot < 2; ++slot) {
@@ -253,11 +261,7 @@ TEST_F(gcNetSessionTest, AHostTakesSevenClientsEachOwningUnderItsOwnIdAndRefuses
         tMachine& m = m_clients[static_cast<std::size_t>(i)];
         SCOPED_TRACE(i);
         EXPECT_EQ(m.id, i + 1);
-        Be(m);
-        nwConnection* server = nwSocket::GetConnection(m.server);
-        ASSERT_NE(server, nullptr);
-        ASSERT_TRUE(server->IsConnected());
-        server->SetSendMask(0xFFFFFFFFu);
+        ASSERT_TRUE(BeReadyForUpdates(m));
         BeHost();
         nwConnection* peer = nwSocket::GetConnection(m_host->GetConnection(i));
         ASSERT_NE(peer, nullptr);

@@ -69,11 +69,7 @@ void gcDesiredEnumeration::GetText(char* buffer, int size) const
     if (GetRelationship() != nullptr) {
         return;
     }
-    if (nPrimary == gcDesiredObjectHelper::kHandle) {
-        cStrAppend(buffer, size, "%s", cHandleT<cObject>(hObject).GetName());
-    } else {
-        cStrAppend(buffer, size, "%s", gcDesiredObjectHelper::GetPrimaryText(nPrimary));
-    }
+    gcDesiredObjectHelper::AppendRecordText(buffer, size, nPrimary, hObject);
 }
 
 const cType* gcDesiredEnumeration::GetDesiredType() const

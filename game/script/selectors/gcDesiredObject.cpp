@@ -2,6 +2,8 @@
 
 #include "core/files/cReadBlock.h"
 #include "core/memory/cMemPool.h"
+#include "core/objects/cObject.h"
+#include "core/text/cStringUtil.h"
 #include "game/script/core/gcEvent.h"
 #include "game/script/core/gcExpression.h"
 
@@ -51,6 +53,15 @@ cBase* gcDesiredObjectHelper::GetDesiredObject(gcPrimary primary, cHandle handle
 const char* gcDesiredObjectHelper::GetPrimaryText(gcPrimary)
 {
     return "???";
+}
+
+void gcDesiredObjectHelper::AppendRecordText(char* buffer, int size, gcPrimary primary, cHandle handle)
+{
+    if (primary == kHandle) {
+        cStrAppend(buffer, size, "%s", cHandleT<cObject>(handle).GetName());
+    } else {
+        cStrAppend(buffer, size, "%s", GetPrimaryText(primary));
+    }
 }
 
 gcDesiredObject::gcDesiredObject(cBase* owner) : cBase(owner), pRelationship(this) {}

@@ -49,6 +49,8 @@ public:
     static cBase* GetDesiredObject(gcPrimary primary, cHandle handle, const cType* type, bool bValidate);
     // The display text of a primary kind: "???" for every kind.
     static const char* GetPrimaryText(gcPrimary primary);
+    // Appends a record's display text: the name of handle's object for kHandle, else the kind's text.
+    static void AppendRecordText(char* buffer, int size, gcPrimary primary, cHandle handle);
 };
 
 // Abstract base of the object selectors. Its one field is an optional owned relationship object

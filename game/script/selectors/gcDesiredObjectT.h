@@ -135,11 +135,7 @@ template <class X, class XHelper, class T> void gcDesiredObjectT<X, XHelper, T>:
     if (GetRelationship() != nullptr) {
         return;
     }
-    if (m_record.nPrimary == gcDesiredObjectHelper::kHandle) {
-        cStrAppend(buffer, size, "%s", cHandleT<cObject>(m_record.hObject).GetName());
-    } else {
-        cStrAppend(buffer, size, "%s", gcDesiredObjectHelper::GetPrimaryText(m_record.nPrimary));
-    }
+    gcDesiredObjectHelper::AppendRecordText(buffer, size, m_record.nPrimary, m_record.hObject);
 }
 
 template <class X, class XHelper, class T> const cType* gcDesiredObjectT<X, XHelper, T>::GetDesiredType() const

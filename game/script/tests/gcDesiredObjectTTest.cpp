@@ -6,6 +6,7 @@
 #include "game/core/content/gcTimer.h"
 #include "game/core/content/gcTrigger.h"
 #include "game/core/gcGameTypes.h"
+#include "game/core/tests/VisitCountingObject.h"
 #include "game/script/selectors/gcDesiredObjectT.h"
 #include "game/script/selectors/gcDesiredUIWidget.h"
 #include "game/script/tests/SelectorTestSupport.h"
@@ -22,19 +23,11 @@ using Primary = gcDesiredObjectHelper::gcPrimary;
 using snowtools::ChunkFileWriter;
 
 // A managed object that notes how often its references were visited.
-class tVisitCounter : public cObject
+class tVisitCounter : public tVisitCountingObject
 {
     SNOW_TYPE(tVisitCounter)
 public:
-    explicit tVisitCounter(cBase* owner) : cObject(owner) {}
-    void AssignCopy(const cBase*) override {}
-    void VisitReferences(unsigned int flags, cBase* referrer, VisitFunc visit, void* context,
-                         unsigned int mode) override
-    {
-        ++m_entered;
-        cObject::VisitReferences(flags, referrer, visit, context, mode);
-    }
-    int m_entered = 0;
+    explicit tVisitCounter(cBase* owner) : tVisitCountingObject(owner) {}
 };
 
 // A typed selector's record: outer block { base record, record block { primary, handle } }.

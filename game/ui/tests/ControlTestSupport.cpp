@@ -2,6 +2,7 @@
 
 #include "engine/render/video/eDynamicVertChunk.h"
 #include "engine/render/video/eVideo.h"
+#include "game/script/text/gcStringTable.h"
 #include "math/mOCS.h"
 
 #include <cstring>
@@ -143,6 +144,18 @@ std::vector<tQuad> ControlTest::Quads() const
         p += eDynamicVertChunk::GetBlockSize(count);
     }
     return quads;
+}
+
+gcStringTable* ControlTest::NumberTable()
+{
+    auto* table = new (&m_scriptPool) gcStringTable(nullptr);
+    EXPECT_TRUE(cManager::Add(table));
+    EXPECT_TRUE(table->m_strings.SetSize(4));
+    const char16_t* texts[] = {u"zero", u"one", u"two", u"three"};
+    for (int i = 0; i < 4; ++i) {
+        table->Set(i, texts[i]);
+    }
+    return table;
 }
 
 bool ControlTest::ReadRecord(const snowtools::FieldWriter& record, gcUIWidget** widget)

@@ -51,6 +51,8 @@ inline std::u16string Str(const char16_t* text)
 }
 
 // The extent of one quad drawn.
+class gcStringTable;
+
 struct tQuad
 {
     float width;
@@ -106,6 +108,9 @@ protected:
     std::vector<int> Draw(gcUIControl* control, unsigned int options = 0, float angle = 0.0f);
     // Every quad the last Draw wrote.
     std::vector<tQuad> Quads() const;
+    // A managed string table in the script pool holding "zero" to "three"; the caller removes and
+    // deletes it.
+    gcStringTable* NumberTable();
     // Reads record into a widget of the dialog (made, or read over when given); the read's result.
     // Checks that the reader ends where the record ends.
     bool ReadRecord(const snowtools::FieldWriter& record, gcUIWidget** widget);

@@ -64,13 +64,7 @@ protected:
         ControlTest::SetUp();
         gcViewport::Initialize();
         gcUI::s_fullscreenUI.GetScreenFader().Reset();
-        m_table = new (&m_scriptPool) gcStringTable(nullptr);
-        ASSERT_TRUE(cManager::Add(m_table));
-        ASSERT_TRUE(m_table->m_strings.SetSize(4));
-        const char16_t* texts[] = {u"zero", u"one", u"two", u"three"};
-        for (int i = 0; i < 4; ++i) {
-            m_table->Set(i, texts[i]);
-        }
+        m_table = NumberTable();
         tNote::s_log.clear();
     }
     void TearDown() override

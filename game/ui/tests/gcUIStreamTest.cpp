@@ -14,6 +14,7 @@
 #include "game/entity/core/gcStateMessages.h"
 #include "game/script/core/gcEvent.h"
 #include "game/ui/tests/UITestSupport.h"
+#include "tools/testsupport/GroupWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -381,11 +382,7 @@ TEST_F(gcUIStreamTest, TheDialogGroupReadsItsBlockOfVersionOne)
         SCOPED_TRACE(version);
         snowtools::ChunkFileWriter w;
         w.BeginFile();
-        w.BeginBlock(version);
-        w.BeginBlock(2);
-        w.U8(0);
-        w.EndBlock();
-        w.EndBlock();
+        snowtools::WriteEmptyGroup(w, version);
         const std::size_t end = w.Position();
         w.EndFile();
         cFile file;

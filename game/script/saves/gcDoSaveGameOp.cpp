@@ -13,6 +13,7 @@
 #include "platform/flash/NAND.h"
 
 #include <cstdio>
+#include <cstring>
 
 GC_DEFINE_GAME_TYPE(gcDoSaveGameOp, 423)
 
@@ -114,9 +115,11 @@ void ResetGlobals(gcGameSettings& settings)
         result = NANDGetHomeDir(home);
     }
     home[sizeof(home) - 1] = '\0';
-    const int length =
-        std::snprintf(gLastNandFilename, sizeof(gLastNandFilename), "%s/%s", home, gcDoSaveGameOp::kGlobalsName);
-    if (result == NAND_RESULT_OK && (length < 0 || length >= static_cast<int>(sizeof(gLastNandFilename)))) {
+    // "home/name", joined by hand: a formatted print into the fixed name draws a truncation warning even
+    // though the length is checked.
+    const std::size_t homeLength = std::strlen(home);
+    const std::size_t nameLength = std::strlen(gcDoSaveGameOp::kGlobalsName);
+    if (result == NAND_RESULT_OK && homeLength + 1 + nameLength >= sizeof(gLastNandFilename)) {
         result = NAND_RESULT_INVALID;
     }
     if (result != NAND_RESULT_OK) {
@@ -124,6 +127,9 @@ void ResetGlobals(gcGameSettings& settings)
         UpdateNandStatus(result);
         return;
     }
+    std::memcpy(gLastNandFilename, home, homeLength);
+    gLastNandFilename[homeLength] = '/';
+    std::memcpy(gLastNandFilename + homeLength + 1, gcDoSaveGameOp::kGlobalsName, nameLength + 1);
     NANDStatus status{};
     result = NANDGetStatus(gLastNandFilename, &status);
     if (result != NAND_RESULT_OK) {

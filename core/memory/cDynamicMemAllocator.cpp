@@ -1,6 +1,7 @@
 #include "core/memory/cDynamicMemAllocator.h"
 
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 #include <cstring>
 
@@ -19,13 +20,15 @@ constexpr unsigned int kCarved = 0xFFFFFFFFu;
 
 OSThread* const kNoOwner = reinterpret_cast<OSThread*>(~std::uintptr_t(0));
 
-inline unsigned int Word(const unsigned char* at)
+// Headers, links and footers lie in memory that is poisoned in a sanitizer build: the allocator's own
+// reads and writes of them are not checked.
+SNOW_NO_POISON_CHECK inline unsigned int Word(const unsigned char* at)
 {
     unsigned int w;
     std::memcpy(&w, at, 4);
     return w;
 }
-inline void SetWord(unsigned char* at, unsigned int w) { std::memcpy(at, &w, 4); }
+SNOW_NO_POISON_CHECK inline void SetWord(unsigned char* at, unsigned int w) { std::memcpy(at, &w, 4); }
 // Sizes are multiples of 4, so size << 3 leaves bits 0-4 to the flags.
 inline unsigned int SizeOf(const unsigned char* header) { return (Word(header) & ~0x1Fu) >> 3; }
 inline unsigned int FlagsOf(const unsigned char* header) { return Word(header) & 0x1F; }
@@ -61,7 +64,17 @@ float cDynamicMemAllocator::GetSizeScale() const { return cMemPool::GetSizeScale
 unsigned int cDynamicMemAllocator::GetUsedSize() const
 {
     cAllocatorGuard guard(*this);
-    return m_usedBytes;
+    // Blocks in quarantine are free to the callers.
+    return m_usedBytes - QuarantinedBytes();
+}
+
+unsigned int cDynamicMemAllocator::QuarantinedBytes() const
+{
+#if SNOW_MEM_POISONING
+    return static_cast<unsigned int>(m_quarantine.GetBytes());
+#else
+    return 0;
+#endif
 }
 
 int cDynamicMemAllocator::FreeBin(unsigned int s)
@@ -128,6 +141,10 @@ void cDynamicMemAllocator::Reset()
     ClearInactive();
     m_usedBytes = 0;
     m_pLastBlock = nullptr;
+#if SNOW_MEM_POISONING
+    m_quarantine.Clear();
+#endif
+    SNOW_POISON(m_pMemory, m_actualSize);
     unsigned char* first = m_pMemory;
     unsigned char* sentinel = m_pMemory + m_actualSize - 4;
     SetHeader(first, m_actualSize - 8, 0);
@@ -197,6 +214,19 @@ unsigned char* cDynamicMemAllocator::TakeFromBin(int bin, unsigned int n)
 }
 
 void* cDynamicMemAllocator::MallocData(unsigned int size, int alignment)
+{
+    void* p = MallocFromBins(size, alignment);
+#if SNOW_MEM_POISONING
+    if (p == nullptr && m_quarantine.GetCount() != 0) {
+        // What the range can hold is served: the held blocks go back first.
+        FlushQuarantine();
+        p = MallocFromBins(size, alignment);
+    }
+#endif
+    return p;
+}
+
+void* cDynamicMemAllocator::MallocFromBins(unsigned int size, int alignment)
 {
     if (m_pMemory == nullptr || size > m_actualSize) {
         return nullptr;
@@ -308,6 +338,34 @@ void cDynamicMemAllocator::FreeData(void* p)
     }
     SetHeader(header, SizeOf(header), FlagsOf(header) & kPrevFree);
     AddFree(header);
+    SNOW_POISON(header, 4 + SizeOf(header));
+}
+
+void cDynamicMemAllocator::Release(void* p)
+{
+#if SNOW_MEM_POISONING
+    unsigned char* header = HeaderFromPointer(p);
+    const unsigned int bytes = SizeOf(header) + 4;
+    SNOW_POISON(header, bytes);
+    const unsigned long limit = m_actualSize / kQuarantineShare;
+    if (MEMPoison::QuarantineOn() && m_quarantine.Fits(bytes, limit)) {
+        while (m_quarantine.NeedsRoom(bytes, limit)) {
+            FreeData(m_quarantine.TakeOldest());
+        }
+        m_quarantine.Hold(p, bytes);
+        return;
+    }
+#endif
+    FreeData(p);
+}
+
+void cDynamicMemAllocator::FlushQuarantine()
+{
+#if SNOW_MEM_POISONING
+    while (m_quarantine.GetCount() != 0) {
+        FreeData(m_quarantine.TakeOldest());
+    }
+#endif
 }
 
 bool cDynamicMemAllocator::BlockIsCurrentForCaller() const
@@ -359,6 +417,7 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
                 SetWord(p - 4, kCarved);
             }
             block->m_size += carved;
+            SNOW_UNPOISON(p, size);
             return p;
         }
         // The object itself (a block's first allocation) does not fit the size its data recorded:
@@ -370,7 +429,11 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
             block->m_pMemory = nullptr;
         }
     }
-    return MallocData(reserved, alignment);
+    void* p = MallocData(reserved, alignment);
+    if (p != nullptr) {
+        SNOW_UNPOISON(p, size);
+    }
+    return p;
 }
 
 void cDynamicMemAllocator::Free(void* p)
@@ -385,7 +448,11 @@ void cDynamicMemAllocator::Free(void* p)
     if (IsCarved(p)) {
         return;  // carved during a load that has ended: goes back with its chunk
     }
-    FreeData(p);
+#if SNOW_MEM_POISONING
+    // A block freed twice is already poisoned: the read reports it here rather than corrupting the lists.
+    (void)*static_cast<volatile unsigned char*>(p);
+#endif
+    Release(p);
 }
 
 cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block)
@@ -416,7 +483,7 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
     // A piece carved from another object's chunk has no chunk of its own to release.
     if (block->m_bActive && block->m_bBorrowed && block->m_pMemory != nullptr && Contains(block->m_pMemory) &&
         !IsCarved(block->m_pMemory)) {
-        FreeData(block->m_pMemory);
+        Release(block->m_pMemory);
     }
     // Only an object at its start gives a chunk back; one nothing was carved from (the object did
     // not fit the size its data recorded) would never go back.

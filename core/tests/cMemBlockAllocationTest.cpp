@@ -76,6 +76,7 @@ TEST(cMemBlockAllocation, ReleasingBlockFreesTheWholeChunk)
 
 TEST(cMemBlockAllocation, AnObjectLargerThanItsRecordedSizeTakesNothingFromItsChunk)
 {
+    const MEMQuarantineOff exactLayout;
     cDynamicMemPool pool("Blocks", 0x4000, 0);
     cMemAllocator* a = pool.GetAllocator();
     void* object = nullptr;
@@ -206,6 +207,7 @@ TEST(cMemBlockAllocation, FastAllocatorHasNoBlocks)
 
 TEST(cMemBlockAllocation, APieceFreedAfterItsLoadGoesBackWithTheChunk)
 {
+    const MEMQuarantineOff exactLayout;
     // An object loaded into a chunk later drops a piece carved beside it (an array it regrows, a
     // sub-object deleted on its own). The piece has no header of its own: it stays reserved until
     // the object goes, and the pool's other blocks are untouched.

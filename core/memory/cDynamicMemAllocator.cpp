@@ -4,6 +4,10 @@
 #include "platform/os/MEMPoison.h"
 
 #include <cstring>
+#if SNOW_MEM_POISONING
+#include <mutex>
+#include <unordered_map>
+#endif
 
 namespace {
 
@@ -44,6 +48,69 @@ inline unsigned char* HeaderFromPointer(const void* p)
     return const_cast<unsigned char*>(at - 4 - 4 * k);
 }
 
+#if SNOW_MEM_POISONING
+// A sanitizer build holds up to 32 freed blocks, of up to an eighth of the range, back from reuse. The
+// quarantines live beside the allocators; each is used under its allocator's own guard.
+constexpr unsigned int kQuarantineShare = 8;
+using cQuarantine = MEMQuarantine<void*, 32>;
+using cFreeData = void (cDynamicMemAllocator::*)(void*);
+using cMallocData = void* (cDynamicMemAllocator::*)(unsigned int, int);
+
+std::mutex& QuarantinesLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+// Never destroyed: allocators of static pools are destroyed at exit in any order.
+std::unordered_map<const cDynamicMemAllocator*, cQuarantine>& Quarantines()
+{
+    static auto* s_pQuarantines = new std::unordered_map<const cDynamicMemAllocator*, cQuarantine>();
+    return *s_pQuarantines;
+}
+
+cQuarantine& QuarantineOf(const cDynamicMemAllocator* allocator)
+{
+    std::lock_guard<std::mutex> guard(QuarantinesLock());
+    return Quarantines()[allocator];
+}
+
+// Holds the handed-out block p back, poisoned, freeing the oldest blocks that must make room; false when
+// the quarantine is off or the block too large for it (the caller frees it at once).
+bool Hold(cDynamicMemAllocator& allocator, void* p, cFreeData freeData)
+{
+    unsigned char* header = HeaderFromPointer(p);
+    const unsigned int bytes = SizeOf(header) + 4;
+    SNOW_POISON(header, bytes);
+    const unsigned long limit = allocator.GetActualSize() / kQuarantineShare;
+    if (!MEMPoison::QuarantineOn() || !cQuarantine::Fits(bytes, limit)) {
+        return false;
+    }
+    cQuarantine& quarantine = QuarantineOf(&allocator);
+    while (quarantine.NeedsRoom(bytes, limit)) {
+        (allocator.*freeData)(quarantine.TakeOldest());
+    }
+    quarantine.Hold(p, bytes);
+    return true;
+}
+
+// A block from the free lists; when they cannot serve it, every block held back is freed and the lists
+// are asked again, so the range still serves all it can hold.
+void* MallocOrFlush(cDynamicMemAllocator& allocator, unsigned int size, int alignment, cMallocData mallocData,
+                    cFreeData freeData)
+{
+    void* p = (allocator.*mallocData)(size, alignment);
+    cQuarantine& quarantine = QuarantineOf(&allocator);
+    if (p != nullptr || quarantine.GetCount() == 0) {
+        return p;
+    }
+    while (quarantine.GetCount() != 0) {
+        (allocator.*freeData)(quarantine.TakeOldest());
+    }
+    return (allocator.*mallocData)(size, alignment);
+}
+#endif
+
 } // namespace
 
 cDynamicMemAllocator::cDynamicMemAllocator(const char* name, unsigned int size, unsigned int flags, void* memory)
@@ -55,7 +122,14 @@ cDynamicMemAllocator::cDynamicMemAllocator(const char* name, unsigned int size, 
     }
 }
 
-cDynamicMemAllocator::~cDynamicMemAllocator() { LogAllocations(); }
+cDynamicMemAllocator::~cDynamicMemAllocator()
+{
+    LogAllocations();
+#if SNOW_MEM_POISONING
+    std::lock_guard<std::mutex> guard(QuarantinesLock());
+    Quarantines().erase(this);
+#endif
+}
 
 void cDynamicMemAllocator::LogAllocations() const {}
 
@@ -64,16 +138,11 @@ float cDynamicMemAllocator::GetSizeScale() const { return cMemPool::GetSizeScale
 unsigned int cDynamicMemAllocator::GetUsedSize() const
 {
     cAllocatorGuard guard(*this);
-    // Blocks in quarantine are free to the callers.
-    return m_usedBytes - QuarantinedBytes();
-}
-
-unsigned int cDynamicMemAllocator::QuarantinedBytes() const
-{
 #if SNOW_MEM_POISONING
-    return static_cast<unsigned int>(m_quarantine.GetBytes());
+    // Blocks in quarantine are free to the callers.
+    return m_usedBytes - static_cast<unsigned int>(QuarantineOf(this).GetBytes());
 #else
-    return 0;
+    return m_usedBytes;
 #endif
 }
 
@@ -142,7 +211,7 @@ void cDynamicMemAllocator::Reset()
     m_usedBytes = 0;
     m_pLastBlock = nullptr;
 #if SNOW_MEM_POISONING
-    m_quarantine.Clear();
+    QuarantineOf(this).Clear();
 #endif
     SNOW_POISON(m_pMemory, m_actualSize);
     unsigned char* first = m_pMemory;
@@ -214,19 +283,6 @@ unsigned char* cDynamicMemAllocator::TakeFromBin(int bin, unsigned int n)
 }
 
 void* cDynamicMemAllocator::MallocData(unsigned int size, int alignment)
-{
-    void* p = MallocFromBins(size, alignment);
-#if SNOW_MEM_POISONING
-    if (p == nullptr && m_quarantine.GetCount() != 0) {
-        // What the range can hold is served: the held blocks go back first.
-        FlushQuarantine();
-        p = MallocFromBins(size, alignment);
-    }
-#endif
-    return p;
-}
-
-void* cDynamicMemAllocator::MallocFromBins(unsigned int size, int alignment)
 {
     if (m_pMemory == nullptr || size > m_actualSize) {
         return nullptr;
@@ -341,33 +397,6 @@ void cDynamicMemAllocator::FreeData(void* p)
     SNOW_POISON(header, 4 + SizeOf(header));
 }
 
-void cDynamicMemAllocator::Release(void* p)
-{
-#if SNOW_MEM_POISONING
-    unsigned char* header = HeaderFromPointer(p);
-    const unsigned int bytes = SizeOf(header) + 4;
-    SNOW_POISON(header, bytes);
-    const unsigned long limit = m_actualSize / kQuarantineShare;
-    if (MEMPoison::QuarantineOn() && m_quarantine.Fits(bytes, limit)) {
-        while (m_quarantine.NeedsRoom(bytes, limit)) {
-            FreeData(m_quarantine.TakeOldest());
-        }
-        m_quarantine.Hold(p, bytes);
-        return;
-    }
-#endif
-    FreeData(p);
-}
-
-void cDynamicMemAllocator::FlushQuarantine()
-{
-#if SNOW_MEM_POISONING
-    while (m_quarantine.GetCount() != 0) {
-        FreeData(m_quarantine.TakeOldest());
-    }
-#endif
-}
-
 bool cDynamicMemAllocator::BlockIsCurrentForCaller() const
 {
     if (m_pCurrentBlock == nullptr) {
@@ -429,7 +458,11 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
             block->m_pMemory = nullptr;
         }
     }
+#if SNOW_MEM_POISONING
+    void* p = MallocOrFlush(*this, reserved, alignment, &cDynamicMemAllocator::MallocData, &cDynamicMemAllocator::FreeData);
+#else
     void* p = MallocData(reserved, alignment);
+#endif
     if (p != nullptr) {
         SNOW_UNPOISON(p, size);
     }
@@ -451,8 +484,11 @@ void cDynamicMemAllocator::Free(void* p)
 #if SNOW_MEM_POISONING
     // A block freed twice is already poisoned: the read reports it here rather than corrupting the lists.
     (void)*static_cast<volatile unsigned char*>(p);
+    if (Hold(*this, p, &cDynamicMemAllocator::FreeData)) {
+        return;
+    }
 #endif
-    Release(p);
+    FreeData(p);
 }
 
 cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block)
@@ -465,7 +501,12 @@ cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block
     // Capacities come from data files: one larger than the whole range can never be had (and would
     // overflow the size arithmetic), so such a block carves nothing.
     if (block->m_bActive && !block->m_bBorrowed && block->m_capacity != 0 && block->m_capacity <= m_actualSize) {
+#if SNOW_MEM_POISONING
+        block->m_pMemory = MallocOrFlush(*this, block->m_capacity + 12, 16, &cDynamicMemAllocator::MallocData,
+                                         &cDynamicMemAllocator::FreeData);
+#else
         block->m_pMemory = MallocData(block->m_capacity + 12, 16);
+#endif
     }
     block->m_size = 0;
     cMemBlockAllocation* previous = m_pCurrentBlock;
@@ -483,7 +524,13 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
     // A piece carved from another object's chunk has no chunk of its own to release.
     if (block->m_bActive && block->m_bBorrowed && block->m_pMemory != nullptr && Contains(block->m_pMemory) &&
         !IsCarved(block->m_pMemory)) {
-        Release(block->m_pMemory);
+#if SNOW_MEM_POISONING
+        if (!Hold(*this, block->m_pMemory, &cDynamicMemAllocator::FreeData)) {
+            FreeData(block->m_pMemory);
+        }
+#else
+        FreeData(block->m_pMemory);
+#endif
     }
     // Only an object at its start gives a chunk back; one nothing was carved from (the object did
     // not fit the size its data recorded) would never go back.

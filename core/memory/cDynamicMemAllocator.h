@@ -3,7 +3,6 @@
 // and per-thread loading blocks carved from one chunk.
 
 #include "core/memory/cMemAllocator.h"
-#include "platform/os/MEMPoison.h"
 
 struct OSThread;
 
@@ -40,20 +39,8 @@ public:
     cMemBlockAllocation* GetCurrentBlock() const { return m_pCurrentBlock; }
 
 private:
-    // A sanitizer build holds up to 32 freed blocks, of up to an eighth of the range, back from reuse.
-    static constexpr int kQuarantineCount = 32;
-    static constexpr unsigned int kQuarantineShare = 8;
-
-    // A block from the free lists; in a sanitizer build, after flushing the quarantine when the lists
-    // alone cannot serve it.
     void* MallocData(unsigned int size, int alignment);
-    void* MallocFromBins(unsigned int size, int alignment);
     void FreeData(void* p);
-    // The free of a handed-out block: through the quarantine in a sanitizer build.
-    void Release(void* p);
-    // Frees every block held in quarantine.
-    void FlushQuarantine();
-    unsigned int QuarantinedBytes() const;
     void AddFree(unsigned char* header);
     void Unlink(unsigned char* header);
     unsigned char* TakeFromBin(int bin, unsigned int n);
@@ -71,7 +58,4 @@ private:
     unsigned char* m_pLastBlock;
     cMemBlockAllocation* m_pCurrentBlock;
     OSThread* m_pBlockOwner;
-#if SNOW_MEM_POISONING
-    MEMQuarantine<void*, kQuarantineCount> m_quarantine;
-#endif
 };

@@ -322,28 +322,6 @@ void cPoolDelete(void* p)
     }
 }
 
-void cPoolDelete(void* p, std::size_t size)
-{
-    if (p == nullptr) {
-        return;
-    }
-    cMemPool* pool = cMemPool::GetPoolFromPtr(p);
-    if (pool == nullptr) {
-        cPlatformFree(p, false);
-        return;
-    }
-    pool->GetAllocator()->Free(p);
-#if SNOW_MEM_POISONING
-    // A linear pool, or a loading block's chunk, keeps the memory until it empties as a whole: the
-    // object is gone all the same.
-    if (!__asan_address_is_poisoned(p)) {
-        SNOW_POISON(p, size);
-    }
-#else
-    (void)size;
-#endif
-}
-
 void* cPoolNewMainHeap(std::size_t size, std::size_t alignment)
 {
     return cPlatformMalloc(size, false, static_cast<unsigned int>(alignment));

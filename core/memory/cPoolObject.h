@@ -2,17 +2,12 @@
 // Class-level allocation for engine objects: memory comes from a named pool (or the main heap)
 // and every delete goes back through the pool that owns the address.
 
-#include "platform/os/MEMPoison.h"
-
 #include <cstddef>
 
 class cMemPool;
 
 // Frees memory to the pool whose range holds it; memory no pool owns goes to the main heap.
 void cPoolDelete(void* p);
-// The same for an object of size bytes; in a sanitizer build its bytes are poisoned even where the pool
-// keeps the memory until a reset or the end of a loading block.
-void cPoolDelete(void* p, std::size_t size);
 
 // Allocates from the main platform heap (memory that no pool owns).
 void* cPoolNewMainHeap(std::size_t size, std::size_t alignment);
@@ -30,11 +25,7 @@ struct cPoolObject
         return cPoolNew(pool, size, alignof(std::max_align_t), tag, line);
     }
     static void* operator new(std::size_t, void* where) noexcept { return where; }
-#if SNOW_MEM_POISONING
-    static void operator delete(void* p, std::size_t size) noexcept { cPoolDelete(p, size); }
-#else
     static void operator delete(void* p) noexcept { cPoolDelete(p); }
-#endif
     static void operator delete(void* p, cMemPool*, const char*, int) noexcept { cPoolDelete(p); }
     static void operator delete(void*, void*) noexcept {}
 };

@@ -1,5 +1,6 @@
 #include "core/memory/cFastMemAllocator.h"
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 #include <gtest/gtest.h>
 

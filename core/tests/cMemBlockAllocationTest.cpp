@@ -1,4 +1,5 @@
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 #include "core/containers/cRedBlackTree.h"
 #include "core/memory/cFixedSizeAllocator.h"
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-// A sanitizer build reports every touch of memory a pool or allocator has taken back: a freed block,
-// the padding after a block, a freed object of a linear pool. A plain build has nothing to report.
+// A sanitizer build reports every touch of memory a pool or allocator has taken back: a freed block or
+// node, the padding after a block, a released loading chunk. A plain build has nothing to report.
 
 namespace {
 
@@ -69,9 +70,7 @@ TEST(cMemPoisonDeathTest, TouchOfADeletedPoolObjectIsReported)
 {
     SKIP_UNLESS_POISONING();
     cDynamicMemPool dynamic("Dynamic", 0x4000, 0);
-    cStaticMemPool linear("Linear", 0x1000, 0);
-    for (cMemPool* pool :
-         {static_cast<cMemPool*>(&dynamic), static_cast<cMemPool*>(&linear), static_cast<cMemPool*>(nullptr)}) {
+    for (cMemPool* pool : {static_cast<cMemPool*>(&dynamic), static_cast<cMemPool*>(nullptr)}) {
         // No pool: the main heap.
         PoolThing* thing = pool != nullptr ? new (pool) PoolThing() : new PoolThing();
         ASSERT_NE(thing, nullptr);
@@ -101,9 +100,8 @@ TEST(cMemPoisonDeathTest, TouchOfAReleasedLoadingChunkIsReported)
     {
         cMemBlockAllocation release(thing);
         delete thing;
-        // Gone with the object, though the chunk goes back only at the end of the block.
-        EXPECT_DEATH(Touch(thing), "use-after-poison");
     }
+    EXPECT_DEATH(Touch(thing), "use-after-poison");
     EXPECT_DEATH(Touch(piece + 3), "use-after-poison");
 }
 

@@ -459,7 +459,8 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
         }
     }
 #if SNOW_MEM_POISONING
-    void* p = MallocOrFlush(*this, reserved, alignment, &cDynamicMemAllocator::MallocData, &cDynamicMemAllocator::FreeData);
+    void* p =
+        MallocOrFlush(*this, reserved, alignment, &cDynamicMemAllocator::MallocData, &cDynamicMemAllocator::FreeData);
 #else
     void* p = MallocData(reserved, alignment);
 #endif

@@ -1,8 +1,13 @@
 #include "core/memory/cDynamicMemAllocator.h"
 
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 #include <cstring>
+#if SNOW_MEM_POISONING
+#include <mutex>
+#include <unordered_map>
+#endif
 
 namespace {
 
@@ -19,13 +24,15 @@ constexpr unsigned int kCarved = 0xFFFFFFFFu;
 
 OSThread* const kNoOwner = reinterpret_cast<OSThread*>(~std::uintptr_t(0));
 
-inline unsigned int Word(const unsigned char* at)
+// Headers, links and footers lie in memory that is poisoned in a sanitizer build: the allocator's own
+// reads and writes of them are not checked.
+SNOW_NO_POISON_CHECK inline unsigned int Word(const unsigned char* at)
 {
     unsigned int w;
     std::memcpy(&w, at, 4);
     return w;
 }
-inline void SetWord(unsigned char* at, unsigned int w) { std::memcpy(at, &w, 4); }
+SNOW_NO_POISON_CHECK inline void SetWord(unsigned char* at, unsigned int w) { std::memcpy(at, &w, 4); }
 // Sizes are multiples of 4, so size << 3 leaves bits 0-4 to the flags.
 inline unsigned int SizeOf(const unsigned char* header) { return (Word(header) & ~0x1Fu) >> 3; }
 inline unsigned int FlagsOf(const unsigned char* header) { return Word(header) & 0x1F; }
@@ -41,6 +48,69 @@ inline unsigned char* HeaderFromPointer(const void* p)
     return const_cast<unsigned char*>(at - 4 - 4 * k);
 }
 
+#if SNOW_MEM_POISONING
+// A sanitizer build holds up to 32 freed blocks, of up to an eighth of the range, back from reuse. The
+// quarantines live beside the allocators; each is used under its allocator's own guard.
+constexpr unsigned int kQuarantineShare = 8;
+using cQuarantine = MEMQuarantine<void*, 32>;
+using cFreeData = void (cDynamicMemAllocator::*)(void*);
+using cMallocData = void* (cDynamicMemAllocator::*)(unsigned int, int);
+
+std::mutex& QuarantinesLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
+// Never destroyed: allocators of static pools are destroyed at exit in any order.
+std::unordered_map<const cDynamicMemAllocator*, cQuarantine>& Quarantines()
+{
+    static auto* s_pQuarantines = new std::unordered_map<const cDynamicMemAllocator*, cQuarantine>();
+    return *s_pQuarantines;
+}
+
+cQuarantine& QuarantineOf(const cDynamicMemAllocator* allocator)
+{
+    std::lock_guard<std::mutex> guard(QuarantinesLock());
+    return Quarantines()[allocator];
+}
+
+// Holds the handed-out block p back, poisoned, freeing the oldest blocks that must make room; false when
+// the quarantine is off or the block too large for it (the caller frees it at once).
+bool Hold(cDynamicMemAllocator& allocator, void* p, cFreeData freeData)
+{
+    unsigned char* header = HeaderFromPointer(p);
+    const unsigned int bytes = SizeOf(header) + 4;
+    SNOW_POISON(header, bytes);
+    const unsigned long limit = allocator.GetActualSize() / kQuarantineShare;
+    if (!MEMPoison::QuarantineOn() || !cQuarantine::Fits(bytes, limit)) {
+        return false;
+    }
+    cQuarantine& quarantine = QuarantineOf(&allocator);
+    while (quarantine.NeedsRoom(bytes, limit)) {
+        (allocator.*freeData)(quarantine.TakeOldest());
+    }
+    quarantine.Hold(p, bytes);
+    return true;
+}
+
+// A block from the free lists; when they cannot serve it, every block held back is freed and the lists
+// are asked again, so the range still serves all it can hold.
+void* MallocOrFlush(cDynamicMemAllocator& allocator, unsigned int size, int alignment, cMallocData mallocData,
+                    cFreeData freeData)
+{
+    void* p = (allocator.*mallocData)(size, alignment);
+    cQuarantine& quarantine = QuarantineOf(&allocator);
+    if (p != nullptr || quarantine.GetCount() == 0) {
+        return p;
+    }
+    while (quarantine.GetCount() != 0) {
+        (allocator.*freeData)(quarantine.TakeOldest());
+    }
+    return (allocator.*mallocData)(size, alignment);
+}
+#endif
+
 } // namespace
 
 cDynamicMemAllocator::cDynamicMemAllocator(const char* name, unsigned int size, unsigned int flags, void* memory)
@@ -52,7 +122,14 @@ cDynamicMemAllocator::cDynamicMemAllocator(const char* name, unsigned int size, 
     }
 }
 
-cDynamicMemAllocator::~cDynamicMemAllocator() { LogAllocations(); }
+cDynamicMemAllocator::~cDynamicMemAllocator()
+{
+    LogAllocations();
+#if SNOW_MEM_POISONING
+    std::lock_guard<std::mutex> guard(QuarantinesLock());
+    Quarantines().erase(this);
+#endif
+}
 
 void cDynamicMemAllocator::LogAllocations() const {}
 
@@ -61,7 +138,12 @@ float cDynamicMemAllocator::GetSizeScale() const { return cMemPool::GetSizeScale
 unsigned int cDynamicMemAllocator::GetUsedSize() const
 {
     cAllocatorGuard guard(*this);
+#if SNOW_MEM_POISONING
+    // Blocks in quarantine are free to the callers.
+    return m_usedBytes - static_cast<unsigned int>(QuarantineOf(this).GetBytes());
+#else
     return m_usedBytes;
+#endif
 }
 
 int cDynamicMemAllocator::FreeBin(unsigned int s)
@@ -128,6 +210,10 @@ void cDynamicMemAllocator::Reset()
     ClearInactive();
     m_usedBytes = 0;
     m_pLastBlock = nullptr;
+#if SNOW_MEM_POISONING
+    QuarantineOf(this).Clear();
+#endif
+    SNOW_POISON(m_pMemory, m_actualSize);
     unsigned char* first = m_pMemory;
     unsigned char* sentinel = m_pMemory + m_actualSize - 4;
     SetHeader(first, m_actualSize - 8, 0);
@@ -308,6 +394,7 @@ void cDynamicMemAllocator::FreeData(void* p)
     }
     SetHeader(header, SizeOf(header), FlagsOf(header) & kPrevFree);
     AddFree(header);
+    SNOW_POISON(header, 4 + SizeOf(header));
 }
 
 bool cDynamicMemAllocator::BlockIsCurrentForCaller() const
@@ -359,6 +446,7 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
                 SetWord(p - 4, kCarved);
             }
             block->m_size += carved;
+            SNOW_UNPOISON(p, size);
             return p;
         }
         // The object itself (a block's first allocation) does not fit the size its data recorded:
@@ -370,7 +458,16 @@ void* cDynamicMemAllocator::Malloc(unsigned int size, int alignment, const char*
             block->m_pMemory = nullptr;
         }
     }
-    return MallocData(reserved, alignment);
+#if SNOW_MEM_POISONING
+    void* p =
+        MallocOrFlush(*this, reserved, alignment, &cDynamicMemAllocator::MallocData, &cDynamicMemAllocator::FreeData);
+#else
+    void* p = MallocData(reserved, alignment);
+#endif
+    if (p != nullptr) {
+        SNOW_UNPOISON(p, size);
+    }
+    return p;
 }
 
 void cDynamicMemAllocator::Free(void* p)
@@ -385,6 +482,13 @@ void cDynamicMemAllocator::Free(void* p)
     if (IsCarved(p)) {
         return;  // carved during a load that has ended: goes back with its chunk
     }
+#if SNOW_MEM_POISONING
+    // A block freed twice is already poisoned: the read reports it here rather than corrupting the lists.
+    (void)*static_cast<volatile unsigned char*>(p);
+    if (Hold(*this, p, &cDynamicMemAllocator::FreeData)) {
+        return;
+    }
+#endif
     FreeData(p);
 }
 
@@ -398,7 +502,12 @@ cMemBlockAllocation* cDynamicMemAllocator::BeginBlock(cMemBlockAllocation* block
     // Capacities come from data files: one larger than the whole range can never be had (and would
     // overflow the size arithmetic), so such a block carves nothing.
     if (block->m_bActive && !block->m_bBorrowed && block->m_capacity != 0 && block->m_capacity <= m_actualSize) {
+#if SNOW_MEM_POISONING
+        block->m_pMemory = MallocOrFlush(*this, block->m_capacity + 12, 16, &cDynamicMemAllocator::MallocData,
+                                         &cDynamicMemAllocator::FreeData);
+#else
         block->m_pMemory = MallocData(block->m_capacity + 12, 16);
+#endif
     }
     block->m_size = 0;
     cMemBlockAllocation* previous = m_pCurrentBlock;
@@ -416,7 +525,13 @@ void cDynamicMemAllocator::EndBlock(cMemBlockAllocation* block, cMemBlockAllocat
     // A piece carved from another object's chunk has no chunk of its own to release.
     if (block->m_bActive && block->m_bBorrowed && block->m_pMemory != nullptr && Contains(block->m_pMemory) &&
         !IsCarved(block->m_pMemory)) {
+#if SNOW_MEM_POISONING
+        if (!Hold(*this, block->m_pMemory, &cDynamicMemAllocator::FreeData)) {
+            FreeData(block->m_pMemory);
+        }
+#else
         FreeData(block->m_pMemory);
+#endif
     }
     // Only an object at its start gives a chunk back; one nothing was carved from (the object did
     // not fit the size its data recorded) would never go back.

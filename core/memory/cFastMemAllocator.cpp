@@ -1,6 +1,7 @@
 #include "core/memory/cFastMemAllocator.h"
 
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 cFastMemAllocator::cFastMemAllocator(const char* name, unsigned int size, unsigned int flags, void* memory)
     : cMemAllocator(name, flags, 1.0f), m_pPosition(nullptr)
@@ -15,6 +16,10 @@ void cFastMemAllocator::Reset()
     cAllocatorGuard guard(*this);
     m_pPosition = m_pMemory;
     ClearInactive();
+    // Everything handed out is gone; only what is carved again becomes addressable.
+    if (m_pMemory != nullptr) {
+        SNOW_POISON(m_pMemory, m_actualSize);
+    }
 }
 
 unsigned int cFastMemAllocator::GetUsedSize() const
@@ -45,6 +50,8 @@ void* cFastMemAllocator::Bump(unsigned int size, int alignment)
         newPosition = end;
     }
     m_pPosition = reinterpret_cast<unsigned char*>(newPosition);
+    // The alignment padding around the piece stays poisoned.
+    SNOW_UNPOISON(reinterpret_cast<void*>(p), size);
     return reinterpret_cast<void*>(p);
 }
 

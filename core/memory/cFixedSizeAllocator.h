@@ -2,6 +2,8 @@
 // Node allocators that never allocate: nodes come from a fixed array, fresh ones first, then the
 // ones given back, last given back first.
 
+#include "platform/os/MEMPoison.h"
+
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -20,6 +22,17 @@ public:
         : m_pStorage(storage), m_pFree(nullptr), m_capacity(capacity), m_used(0), m_live(0)
     {
     }
+#if SNOW_MEM_POISONING
+    cFixedSizeAllocatorBase(const cFixedSizeAllocatorBase&) = default;
+    cFixedSizeAllocatorBase& operator=(const cFixedSizeAllocatorBase&) = default;
+    // The storage outlives the allocator as plain memory again.
+    ~cFixedSizeAllocatorBase()
+    {
+        if (m_pStorage != nullptr) {
+            SNOW_UNPOISON(m_pStorage, sizeof(Node) * static_cast<unsigned long>(m_used));
+        }
+    }
+#endif
 
     // A red, unlinked node holding a copy of value; null when no fresh or freed node is left.
     template <typename V> Node* New(const V& value)
@@ -28,8 +41,9 @@ public:
         if (m_used < m_capacity) {
             node = m_pStorage + m_used;
             ++m_used;
-        } else if (m_pFree != nullptr) {
+        } else if (m_pFree != nullptr || FlushQuarantine()) {
             node = m_pFree;
+            SNOW_UNPOISON(node, sizeof(Node));
             std::memcpy(&m_pFree, static_cast<const void*>(node), sizeof(Node*));
         } else {
             return nullptr;
@@ -43,9 +57,20 @@ public:
     // Puts node at the head of the free list.
     void Delete(Node* node)
     {
-        std::memcpy(static_cast<void*>(node), &m_pFree, sizeof(Node*));
-        m_pFree = node;
         --m_live;
+#if SNOW_MEM_POISONING
+        // Held back from reuse for a while, poisoned: a quarter of the nodes at most.
+        SNOW_POISON(node, sizeof(Node));
+        const unsigned long limit = sizeof(Node) * static_cast<unsigned long>(m_capacity / 4);
+        if (MEMPoison::QuarantineOn() && m_quarantine.Fits(sizeof(Node), limit)) {
+            while (m_quarantine.NeedsRoom(sizeof(Node), limit)) {
+                PushFree(m_quarantine.TakeOldest());
+            }
+            m_quarantine.Hold(node, sizeof(Node));
+            return;
+        }
+#endif
+        PushFree(node);
     }
 
     Node* GetStorage() const { return m_pStorage; }
@@ -56,11 +81,32 @@ public:
     int GetLive() const { return m_live; }
 
 protected:
+    void PushFree(Node* node)
+    {
+        SNOW_UNPOISON(node, sizeof(Node));
+        std::memcpy(static_cast<void*>(node), &m_pFree, sizeof(Node*));
+        SNOW_POISON(node, sizeof(Node));
+        m_pFree = node;
+    }
+    // Moves every node held in quarantine to the free list; whether the free list then has one.
+    bool FlushQuarantine()
+    {
+#if SNOW_MEM_POISONING
+        while (m_quarantine.GetCount() != 0) {
+            PushFree(m_quarantine.TakeOldest());
+        }
+#endif
+        return m_pFree != nullptr;
+    }
+
     Node* m_pStorage;
     Node* m_pFree;
     int m_capacity;
     int m_used;
     int m_live;
+#if SNOW_MEM_POISONING
+    MEMQuarantine<Node*, 16> m_quarantine;
+#endif
 };
 
 // A node allocator with its N nodes inline: a tree using it needs no memory of its own.

@@ -1,6 +1,7 @@
 #include "core/memory/cMemAllocator.h"
 
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 #include "core/system/cSaturate.h"
 
 #if defined(__linux__)
@@ -56,6 +57,9 @@ void cMemAllocator::FreePoolMemory()
     cAllocatorGuard guard(*this);
     if ((m_flags & kFlagSupplied) == 0) {
         PlatformFree(m_pMemory, m_flags);
+    } else if (m_pMemory != nullptr) {
+        // The owner's memory goes back as it came: addressable.
+        SNOW_UNPOISON(m_pMemory, m_actualSize);
     }
     m_pMemory = nullptr;
     m_requestedSize = 0;

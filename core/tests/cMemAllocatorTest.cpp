@@ -1,5 +1,6 @@
 #include "core/memory/cFastMemAllocator.h"
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ TEST(cDynamicMemAllocator, ZeroSizeAndSmallAlignmentsAndAlignedRequests)
 
 TEST(cDynamicMemAllocator, FreeingNeighboursInEitherOrderCoalescesToOneBlock)
 {
+    const MEMQuarantineOff exactLayout;
     for (bool firstThenSecond : {true, false}) {
         cDynamicMemPool pool("Dyn", 0x4000, 0);
         cDynamicMemAllocator& a = pool.Allocator();
@@ -115,6 +117,7 @@ TEST(cDynamicMemAllocator, FreeingNeighboursInEitherOrderCoalescesToOneBlock)
 
 TEST(cDynamicMemAllocator, MiddleFreeThenNeighboursMergeAcrossAllThree)
 {
+    const MEMQuarantineOff exactLayout;
     cDynamicMemPool pool("Dyn", 0x4000, 0);
     cDynamicMemAllocator& a = pool.Allocator();
     void* p[4];
@@ -135,6 +138,7 @@ TEST(cDynamicMemAllocator, MiddleFreeThenNeighboursMergeAcrossAllThree)
 
 TEST(cDynamicMemAllocator, RemainderTooSmallToSplitIsHandedOutWhole)
 {
+    const MEMQuarantineOff exactLayout;
     cDynamicMemPool pool("Dyn", 0x4000, 0);
     cDynamicMemAllocator& a = pool.Allocator();
     // 250 bytes take a block of 264; a guard behind it keeps it from merging when freed.
@@ -189,6 +193,7 @@ TEST(cDynamicMemAllocator, RequestsNearTheTopOfTheSizeRangeFailInsteadOfWrapping
 
 TEST(cDynamicMemAllocator, RandomWorkloadKeepsBlocksDisjointAndIntact)
 {
+    const MEMQuarantineOff exactLayout;
     cDynamicMemPool pool("Dyn", 0x40000, 0);
     cMemAllocator* a = pool.GetAllocator();
     std::mt19937 rng(1234);
@@ -405,6 +410,7 @@ std::uint64_t WorkloadFingerprint()
 // bins are the same as with unlinking and adding in two steps: the fingerprint was recorded that way.
 TEST(cDynamicMemAllocator, SplitsHandOutTheSameBlocksAsUnlinkingAndAdding)
 {
+    const MEMQuarantineOff exactLayout;
     EXPECT_EQ(WorkloadFingerprint(), 0xc0dd35f177600acbull);
 }
 
@@ -413,6 +419,7 @@ TEST(cDynamicMemAllocator, SplitsHandOutTheSameBlocksAsUnlinkingAndAdding)
 // larger block behind it in the bin stays behind it.
 TEST(cDynamicMemAllocator, RemainderOfTheFirstBlockStaysFirstInItsBin)
 {
+    const MEMQuarantineOff exactLayout;
     // The block a request of size bytes at alignment 8 takes: size rounded up to 16, plus the
     // alignment less 4, rounded up to 8.
     auto block = [](unsigned int size) { return (((size + 15) & ~15u) + 4 + 7) & ~7u; };

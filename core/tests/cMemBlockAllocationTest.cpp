@@ -1,4 +1,5 @@
 #include "core/memory/cMemPool.h"
+#include "platform/os/MEMPoison.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TEST(cMemBlockAllocation, ReleasingBlockFreesTheWholeChunk)
 
 TEST(cMemBlockAllocation, AnObjectLargerThanItsRecordedSizeTakesNothingFromItsChunk)
 {
+    const MEMQuarantineOff exactLayout;
     cDynamicMemPool pool("Blocks", 0x4000, 0);
     cMemAllocator* a = pool.GetAllocator();
     void* object = nullptr;
@@ -206,6 +208,7 @@ TEST(cMemBlockAllocation, FastAllocatorHasNoBlocks)
 
 TEST(cMemBlockAllocation, APieceFreedAfterItsLoadGoesBackWithTheChunk)
 {
+    const MEMQuarantineOff exactLayout;
     // An object loaded into a chunk later drops a piece carved beside it (an array it regrows, a
     // sub-object deleted on its own). The piece has no header of its own: it stays reserved until
     // the object goes, and the pool's other blocks are untouched.

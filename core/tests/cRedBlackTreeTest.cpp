@@ -240,6 +240,7 @@ TEST(cRedBlackTree, RemovingTheRootKeepsAnOrderedTreeWithABlackRoot)
 
 TEST(cRedBlackTree, RemoveAllReleasesChildrenFirstAndNodesAreReusedLastFirst)
 {
+    const MEMQuarantineOff exactLayout;
     constexpr int kNodes = 12;
     FixedTree<int, kNodes> tree;
     std::mt19937 rng(7);

@@ -428,7 +428,12 @@ void FillQueued()
 
 void DropQueued()
 {
-    FillQueued();
+    // Only what was handed over is finished: the waiting draws are not filled, as the textures they read may be
+    // gone by now.
+    g_copiedRanges.clear();
+    if (g_processorStarted) {
+        g_counts.pixels += TheProcessor().Drain();
+    }
     Forget(*g_building);
 }
 

@@ -197,6 +197,8 @@ protected:
     void TearDown() override
     {
         eMaterial::s_pLastMaterial = nullptr;
+        // Draws handed to the pixel model still read the textures made here: they finish before those go.
+        platform::gx::Reset();
         for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
             delete *it;
         }

@@ -354,6 +354,9 @@ TEST_F(TextureMapTest, AGraphicsPoolThatRunsOutFailsTheReadAndKeepsNothingItMade
     eTextureMap* fits = ReadMap(d, true, &loading);
     ASSERT_NE(fits->m_pData, nullptr);
     EXPECT_EQ(cMemPool::GetPoolFromPtr(fits->m_pData->m_pAlphaImage), &graphics);
+    // Its images live in this case's own pool, which goes before the fixture's objects do.
+    delete fits;
+    m_made.erase(std::find(m_made.begin(), m_made.end(), fits));
 }
 
 TEST_F(TextureMapTest, ReadingAgainReplacesTheImage)

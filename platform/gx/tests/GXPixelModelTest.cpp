@@ -1,4 +1,5 @@
 #include "platform/gx/tests/GXPixelModelFixture.h"
+#include "platform/os/MEMPoison.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +112,23 @@ TEST_F(GXPixelModel, LinearFogBlendsTowardsTheFogColourByEyeDistance)
         list.Call();
         EXPECT_EQ(Text(gx::ReadColor(1, 1)), Text(c.expected)) << c.type << " at " << c.depth;
     }
+}
+
+// A reset forgets the draws still waiting to be filled: their textures may have been released since they were
+// drawn, so it reads none of them (a sanitizer build reports a read of released memory).
+TEST_F(GXPixelModel, ResetForgetsWaitingDrawsWithoutReadingTheirTextures)
+{
+    std::vector<std::uint8_t> texels(16, 200);
+    GXTexObj tex;
+    GXInitTexObj(&tex, texels.data(), 2, 2, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    ModulateTexture(&tex);
+    list.Rect(0, 0, 64, 64, 0, GXColor{255, 255, 255, 255});
+    list.Call();
+    // Released as its owner would release it.
+    SNOW_POISON(texels.data(), texels.size());
+    gx::Reset();
+    SNOW_UNPOISON(texels.data(), texels.size());
 }
 
 TEST_F(GXPixelModel, TevCombinesTextureRasterisedColourRegistersAndSwapTables)

@@ -433,7 +433,7 @@ TEST_F(WeatherTest, EveryDrawnParticleIsTheOneCopyInTheWindowAtADrawnDepth)
             // The copies of the particle in the 27 tiles around the camera's that lie in the window.
             int inside = 0;
             bool nearEdge = false;
-            mVec3 copy;
+            mVec3 copy(0.0f, 0.0f, 0.0f);
             for (int a = -1; a <= 1; ++a) {
                 for (int b = -1; b <= 1; ++b) {
                     for (int c = -1; c <= 1; ++c) {

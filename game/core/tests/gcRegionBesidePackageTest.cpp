@@ -15,6 +15,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcRegion.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/HookStatement.h"
 #include "game/core/tests/LoaderHoldPoint.h"
 #include "game/script/core/gcAction.h"
 #include "game/script/core/gcEvent.h"
@@ -44,23 +45,9 @@ constexpr cGUID kRegionD{0x52470000, 0x2D};
 constexpr cGUID kPackage{0x43494E00, 0x61};
 constexpr int kMaxFrames = 200;
 
-// A statement that runs a hook.
-class tHook : public gcAction
-{
-public:
-    explicit tHook(std::function<void()> hook) : gcAction(nullptr), m_hook(std::move(hook)) {}
-    void AssignCopy(const cBase*) override {}
-    float Evaluate() const override
-    {
-        m_hook();
-        return 1.0f;
-    }
-    std::function<void()> m_hook;
-};
-
 void Hook(gcEvent& event, std::function<void()> hook)
 {
-    event.GetStatements().Append(new tHook(std::move(hook)));
+    event.GetStatements().Append(new tHookStatement(std::move(hook)));
 }
 
 // The package the loader builds: its own cinematic, with an event far ahead so that it plays until stopped. The

@@ -22,6 +22,7 @@
 #include "game/core/gcMap.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/core/tests/GameCoreFixture.h"
+#include "game/core/tests/HookStatement.h"
 #include "game/entity/templates/gcEntityTemplate.h"
 #include "game/entity/players/gcPlayer.h"
 #include "game/script/core/gcAction.h"
@@ -103,27 +104,11 @@ private:
     int* m_runs;
 };
 
-// Runs a hook: the statements of a script.
-class tHook : public gcAction
-{
-public:
-    explicit tHook(std::function<void()> hook) : gcAction(nullptr), m_hook(std::move(hook)) {}
-    void AssignCopy(const cBase*) override {}
-    float Evaluate() const override
-    {
-        m_hook();
-        return 1.0f;
-    }
-
-private:
-    std::function<void()> m_hook;
-};
-
 // Runs statements as an event of the game does.
 void RunScript(std::function<void()> statements)
 {
     gcEvent script(nullptr, "Script");
-    script.GetStatements().Append(new tHook(std::move(statements)));
+    script.GetStatements().Append(new tHookStatement(std::move(statements)));
     gcEventParams params;
     gcEventStackData data;
     script.Run(params, data);

@@ -70,18 +70,6 @@ bool ReadItem(const std::string& item, KPADStatus* sample)
     return true;
 }
 
-// A resting remote: level, the pointer's horizon flat, seen from the usual distance.
-KPADStatus RestingSample()
-{
-    KPADStatus sample = platform::remote::ZeroStatus();
-    sample.acc = {0.0f, -1.0f, 0.0f};
-    sample.acc_value = 1.0f;
-    sample.horizon = {1.0f, 0.0f};
-    sample.dist = 2.0f;
-    sample.dev_type = WPAD_DEV_CORE;
-    return sample;
-}
-
 } // namespace
 
 bool SnowvaleParseRemoteSequence(const std::string& text, std::string* error)
@@ -108,7 +96,7 @@ bool SnowvaleParseRemoteSequence(const std::string& text, std::string* error)
             }
             step.resize(star);
         }
-        KPADStatus sample = RestingSample();
+        KPADStatus sample = platform::remote::RestingStatus();
         std::size_t from = 0;
         while (from <= step.size()) {
             const std::size_t plus = step.find('+', from);
@@ -148,5 +136,5 @@ void SnowvaleRemoteMapStarted()
     for (const KPADStatus& sample : s_frames) {
         remote::PushFrame(kRemote, remote::Frame::Of(sample));
     }
-    remote::SetSteadyFrame(kRemote, remote::Frame::Of(RestingSample()));
+    remote::SetSteadyFrame(kRemote, remote::Frame::Of(platform::remote::RestingStatus()));
 }

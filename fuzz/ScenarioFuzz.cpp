@@ -409,12 +409,7 @@ void PushRemoteFrame()
 {
     s_run.remote = s_run.remote * 1103515245u + 12345u;
     const std::uint32_t bits = s_run.remote >> 8;
-    KPADStatus sample = platform::remote::ZeroStatus();
-    sample.acc = {0.0f, -1.0f, 0.0f};
-    sample.acc_value = 1.0f;
-    sample.horizon = {1.0f, 0.0f};
-    sample.dist = 2.0f;
-    sample.dev_type = WPAD_DEV_CORE;
+    KPADStatus sample = platform::remote::RestingStatus();
     sample.hold = bits & 0x9F1Fu;
     sample.dpd_valid_fg = static_cast<std::int8_t>((bits >> 16) & 1u);
     sample.pos.x = static_cast<float>(static_cast<int>((bits >> 17) & 0xFu) - 8) / 8.0f;

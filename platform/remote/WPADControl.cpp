@@ -71,6 +71,17 @@ KPADStatus ZeroStatus()
     return status;
 }
 
+KPADStatus RestingStatus()
+{
+    KPADStatus status = ZeroStatus();
+    status.acc = {0.0f, -1.0f, 0.0f};
+    status.acc_value = 1.0f;
+    status.horizon = {1.0f, 0.0f};
+    status.dist = 2.0f;
+    status.dev_type = WPAD_DEV_CORE;
+    return status;
+}
+
 void PushFrame(int chan, const Frame& frame)
 {
     PushFrames(chan, frame, 1);

@@ -36,6 +36,8 @@ struct Frame
 
 // A sample with every field 0.
 KPADStatus ZeroStatus();
+// A core remote at rest: level, the pointer's horizon flat, seen from the usual distance; nothing held.
+KPADStatus RestingStatus();
 // Queues a frame for the remote's next KPADRead; reads with nothing queued return 0.
 void PushFrame(int chan, const Frame& frame);
 // Queues count copies of a frame.

@@ -21,7 +21,6 @@
 #include "core/files/cFileSystem.h"
 #include "core/memory/cMemPool.h"
 #include "core/system/cReset.h"
-#include "engine/platform/audio/eAudio.h"
 #include "engine/platform/input/eInputKeyboard.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
@@ -60,6 +59,7 @@
 #include "tools/testsupport/DialogWriter.h"
 #include "tools/testsupport/EntityActionWriter.h"
 #include "tools/testsupport/FlowWriter.h"
+#include "tools/testsupport/GlobalPool.h"
 #include "tools/testsupport/LoadingWriter.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
 #include "tools/testsupport/NetworkScriptWriter.h"
@@ -521,22 +521,6 @@ struct Disc
     snowsample::SampleDisc content;
 };
 
-// Every run builds the configuration root in the global pool, which gives nothing back by itself: it is emptied
-// before each run down to the audio channels, made first and kept for the whole process.
-void EmptyGlobalPool()
-{
-    cMemAllocator* global = cMemPool::AllocGlobalPool()->GetAllocator();
-    static const unsigned int s_channels = [global] {
-        global->Reset();
-        eAudio::Initialize(0);
-        return global->GetUsedSize();
-    }();
-    global->Reset();
-    if (s_channels != 0) {
-        global->Malloc(s_channels, 1, "audio channels", __LINE__);
-    }
-}
-
 void StartRun(const Disc& disc)
 {
     platform::disc::SetRoot(disc.folder.root.c_str());
@@ -556,7 +540,8 @@ void StartRun(const Disc& disc)
     cResetOSStateForTest();
     cFileSystem::Initialize(nullptr);
     delete gcConfiguration::s_pInstance;
-    EmptyGlobalPool();
+    // Every run builds the configuration root in the global pool, which gives nothing back by itself.
+    snowtools::EmptyGlobalPool();
     gcMap::s_pOnFrameDrawn = OnFrame;
     gcGame::s_pOnGameLoaded = OnLoaded;
     eInputKeyboard::s_pHostFeed = OnLoopFrame;

@@ -3,7 +3,6 @@
 
 #include "core/system/cReset.h"
 #include "core/objects/eConfigBase.h"
-#include "engine/platform/audio/eAudio.h"
 #include "engine/platform/input/eInput.h"
 #include "engine/render/video/eVideoPlatform.h"
 #include "game/cinematic/gcCinematic.h"
@@ -22,6 +21,7 @@
 #include "platform/os/OSControl.h"
 #include "platform/os/StandInRecord.h"
 #include "platform/settings/SCControl.h"
+#include "tools/testsupport/GlobalPool.h"
 #include "tools/testsupport/EntityWriter.h"
 
 #include <cstring>
@@ -290,19 +290,7 @@ void GameCoreTest::TearDown()
 
 void GameCoreTest::ResetGlobalPool()
 {
-    cMemAllocator* global = cMemPool::AllocGlobalPool()->GetAllocator();
-    // The audio system keeps its channels in the global pool for the whole run, reused by every
-    // start. They are made first, before anything else lives there, and stay below the mark that
-    // every reset goes back to.
-    static const unsigned int s_mark = [global] {
-        global->Reset();
-        eAudio::Initialize(0);
-        return global->GetUsedSize();
-    }();
-    global->Reset();
-    if (s_mark != 0) {
-        global->Malloc(s_mark, 1, "audio channels", __LINE__);
-    }
+    snowtools::EmptyGlobalPool();
 }
 
 void GameCoreTest::MakePresetGameAndMap(cMemPool& gamePool, cMemPool& mapPool, gcGame** game, gcMap** map)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and runs the whole suite twice: once in a clang build with
-# AddressSanitizer and UndefinedBehaviorSanitizer that also builds and smoke-runs every fuzz target,
+# AddressSanitizer and UndefinedBehaviorSanitizer, whose pools poison what they free, that also builds and
+# smoke-runs every fuzz target,
 # and once under ThreadSanitizer (the first race fails the run). Both legs must pass the same tests.
 # The exit code is the suite's.
 set -euo pipefail
@@ -29,7 +30,7 @@ leg()
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 || return 1
 }
 
-leg build/asan -DSNOW_SANITIZE=ON -DSNOW_BUILD_FUZZ=ON || status=1
+leg build/asan -DSNOW_SANITIZE=ON -DSNOW_POISON_POOLS=ON -DSNOW_BUILD_FUZZ=ON || status=1
 leg build/tsan -DSNOW_SANITIZE_THREAD=ON || status=1
 
 # The same tests must pass under both sanitizers.

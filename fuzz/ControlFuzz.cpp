@@ -318,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Drive(in, control, copy, *table, options);
         delete dialog;
     }
-    Require(pool.GetAllocator()->GetUsedSize() == poolUsed);
+    Require(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), poolUsed));
     gcUI::s_pCurUI = nullptr;
     gcUIDialog::s_pCurDialog = nullptr;
     gcGame::s_pGame = nullptr;

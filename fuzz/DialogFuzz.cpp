@@ -319,8 +319,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete dialog;
     }
     Check(fWidget::s_live == 0);
-    Check(pool.GetAllocator()->GetUsedSize() == poolUsed);
-    Check(instances.GetAllocator()->GetUsedSize() == instancesUsed);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), poolUsed));
+    Check(FuzzPoolUseIsBack(instances.GetAllocator()->GetUsedSize(), instancesUsed));
     eInputMouse::s_state.Reset();
     for (eInputJoystick::eInputState& remote : eInputJoystick::s_state) {
         remote.Reset();

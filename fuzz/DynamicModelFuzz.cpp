@@ -402,8 +402,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(file.GetCurrentPos() <= file.GetSize());
         file.Close(false);
     }
-    Check(h.pool.GetAllocator()->GetUsedSize() == usedBefore);
-    Check(h.graphics.GetAllocator()->GetUsedSize() == graphicsBefore);
+    Check(FuzzPoolUseIsBack(h.pool.GetAllocator()->GetUsedSize(), usedBefore));
+    Check(FuzzPoolUseIsBack(h.graphics.GetAllocator()->GetUsedSize(), graphicsBefore));
     Check(FuzzLiveObjects() == liveBefore);
     return 0;
 }

@@ -268,14 +268,14 @@ void Run(Map& map, const char* path, uint8_t cls, uint8_t mode)
     delete copy;
     delete action;
     gcNetGame::s_nFlags = 0;
-    Check(map.pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(map.pool.GetAllocator()->GetUsedSize(), usedBefore));
 
     map.scene.FreeDynamic();
     Check(EntityActionScene::CountDynamic() == 0);
     Check(map.scene.GetInstancePool().GetAllocator()->GetUsedSize() == 0);
     map.Restore();
     // Resetting a placed entity rebuilds it in place: the scene's pool holds what it held.
-    Check(map.scene.GetPool().GetAllocator()->GetUsedSize() == sceneBefore);
+    Check(FuzzPoolUseIsBack(map.scene.GetPool().GetAllocator()->GetUsedSize(), sceneBefore));
 }
 
 } // namespace

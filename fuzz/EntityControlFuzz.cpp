@@ -171,11 +171,11 @@ void Run(Map& map, const char* path, uint8_t mode)
     Check(visited > 0);
     delete copy;
     delete action;
-    Check(map.pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(map.pool.GetAllocator()->GetUsedSize(), usedBefore));
 
     gcEntity::ProcessQueuedMessages();
     map.Restore();
-    Check(map.scene.GetPool().GetAllocator()->GetUsedSize() == sceneBefore);
+    Check(FuzzPoolUseIsBack(map.scene.GetPool().GetAllocator()->GetUsedSize(), sceneBefore));
 }
 
 } // namespace

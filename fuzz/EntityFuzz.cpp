@@ -97,7 +97,7 @@ void Exercise(gcEntityTemplate* tmpl, cMemPool& pool)
         gcEntity::RemoveAllInactive();
         Check(gcEntity::s_nActiveEntities == 0);
     }
-    Check(instances.GetAllocator()->GetUsedSize() == used);
+    Check(FuzzPoolUseIsBack(instances.GetAllocator()->GetUsedSize(), used));
     gcGame::s_pGame = nullptr;
 }
 

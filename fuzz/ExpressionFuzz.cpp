@@ -1010,7 +1010,7 @@ void Run(const uint8_t* data, size_t size)
     pool.SetOwner(nullptr);
     harness.Reset();
     harness.entities.Restore();
-    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

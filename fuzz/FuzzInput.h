@@ -10,12 +10,16 @@
 // Declare it after the target's one-time set-up (its function-local statics) and before anything the input
 // reads: `const FuzzInput scope;`.
 
+#include "core/memory/cMemPool.h"
 #include "core/objects/cManager.h"
 #include "core/system/cRand.h"
 #include "fuzz/FuzzObjects.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/gx/GXControl.h"
+#include "platform/net/NetControl.h"
+#include "platform/os/MEMPoison.h"
 #include "platform/os/OSCacheControl.h"
+#include "platform/os/OSControl.h"
 #include "platform/os/StandInRecord.h"
 #include "platform/remote/WPADControl.h"
 
@@ -55,6 +59,10 @@ private:
         // another, it leaves inputs with more allocations than frees, and each of those costs the fuzzer a
         // second run and a full leak check.
         platform::remote::SetLogging(false);
+        // The heaps' held blocks, whose bookkeeping is in host memory, would leave inputs with more
+        // allocations than frees as well: each input starts with none held.
+        platform::os::FlushHeapQuarantine(cPlatformHeap(true));
+        platform::os::FlushHeapQuarantine(cPlatformHeap(false));
         Clear();
         // Objects the input makes get the same slots whatever the inputs before it made.
         cManager::s_nNextAvailable = 0;
@@ -68,8 +76,21 @@ private:
         platform::gx::ClearLog();
         platform::os::ClearStoredRanges();
         platform::remote::ClearCalls();
+        platform::net::ClearLog();
         platform::ResetStandIns();
     }
 
     static inline int s_liveObjects = -1;
 };
+
+// Whether a pool's use is back where it was before the input. Exact, except where freed blocks wait in
+// quarantine: an object freed and made again then takes another free block, which is handed out whole when
+// too little of it would be left, up to 8 bytes more than asked; the use may then differ by a few of those.
+inline bool FuzzPoolUseIsBack(unsigned int used, unsigned int before)
+{
+    if (!MEMPoison::kEnabled) {
+        return used == before;
+    }
+    constexpr unsigned int kQuarantineSlack = 64;
+    return used <= before + kQuarantineSlack && before <= used + kQuarantineSlack;
+}

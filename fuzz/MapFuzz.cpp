@@ -74,7 +74,7 @@ void ReadMap(uint8_t mode, const uint8_t* data, size_t size)
 
     delete map;
     Check(gcMap::Get() == nullptr);
-    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

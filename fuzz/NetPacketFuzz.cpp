@@ -215,7 +215,7 @@ void ReadRecord(Harness& h, const uint8_t* data, size_t size)
         Check(copy.m_nPort == config.m_nPort && std::strcmp(copy.m_gameName, config.m_gameName) == 0);
     }
     Check(nwConfigBase::s_pInstance == nullptr);
-    Check(h.pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(h.pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

@@ -109,7 +109,7 @@ void Content(uint8_t mode, const uint8_t* data, size_t size)
     delete copy;
     delete object;
     Check(world.m_pUnplacedVolumes == nullptr);
-    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

@@ -244,7 +244,7 @@ void Definitions(uint8_t mode, const uint8_t* data, size_t size)
 
     pool.SetOwner(nullptr);
     delete factory;
-    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

@@ -934,7 +934,7 @@ void Selectors(uint8_t mode, uint8_t variables, const uint8_t* data, size_t size
     DropScene(scene);
     pool.SetOwner(nullptr);
     delete factory;
-    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

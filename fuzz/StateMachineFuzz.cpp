@@ -264,7 +264,7 @@ void Run(const uint8_t* data, size_t size)
     game->SetReference(gcGame::kRefSystemMessages, nullptr);
     pool.SetOwner(nullptr);
     delete factory;
-    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

@@ -474,7 +474,7 @@ void Input(uint8_t mode, uint8_t source, const uint8_t* data, size_t size)
 
     pool.SetOwner(nullptr);
     delete factory;
-    Check(pool.GetAllocator()->GetUsedSize() == usedBefore);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), usedBefore));
 }
 
 } // namespace

@@ -78,7 +78,7 @@ void ReadTexts(cInStream& in, cMemPool& pool)
         Check(stored * 2 <= in.GetPosition() - before);
     }
     delete holder;
-    Check(pool.GetAllocator()->GetUsedSize() == used);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), used));
 }
 
 } // namespace

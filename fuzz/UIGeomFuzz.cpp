@@ -201,8 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete templateCopy;
         delete geomTemplate;
     }
-    Require(pool.GetAllocator()->GetUsedSize() == poolUsed);
-    Require(instances.GetAllocator()->GetUsedSize() == instancesUsed);
+    Require(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), poolUsed));
+    Require(FuzzPoolUseIsBack(instances.GetAllocator()->GetUsedSize(), instancesUsed));
     gcUI::s_pCurUI = nullptr;
     gcUIDialog::s_pCurDialog = nullptr;
     gcGame::s_pGame = nullptr;

@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         gcUI::s_pCurUI = saved;
     }
-    Check(h.instances.GetAllocator()->GetUsedSize() == instancesUsed);
+    Check(FuzzPoolUseIsBack(h.instances.GetAllocator()->GetUsedSize(), instancesUsed));
     eInputMouse::s_state.Reset();
     eInputJoystick::s_state[0].Reset();
     gcUIDialog::s_pCurDialog = nullptr;

@@ -168,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         }
     }
     delete xml;
-    Check(pool.GetAllocator()->GetUsedSize() == used);
+    Check(FuzzPoolUseIsBack(pool.GetAllocator()->GetUsedSize(), used));
     return 0;
 }

@@ -119,11 +119,50 @@ void cMemPool::SetName(const char* name)
 
 cMemPool::~cMemPool()
 {
-    if (m_pAllocator != nullptr) {
-        m_pAllocator->FreePoolMemory();
-    }
+    ReleasePoolMemory(m_pAllocator);
     cLockRef guard(GetLock(), true);
     m_pAllocator = nullptr;
+    Unlink();
+}
+
+void cMemPool::ReleasePoolMemory(cMemAllocator* allocator)
+{
+    if (allocator == nullptr) {
+        return;
+    }
+    {
+        cLockRef guard(GetLock(), true);
+        UnlinkPoolsInside(allocator);
+    }
+    allocator->FreePoolMemory();
+}
+
+void cMemPool::UnlinkPoolsInside(const cMemAllocator* allocator)
+{
+    // A pool object that lives in memory about to go back (one its owner never deleted) leaves the list
+    // with that memory: the look-up and later unlinks must not read or write it once it is reused.
+    for (;;) {
+        cMemPool* inside = nullptr;
+        cMemPool* pool = s_pPoolList;
+        if (pool == nullptr) {
+            return;
+        }
+        do {
+            if (pool != this && allocator->Contains(pool)) {
+                inside = pool;
+                break;
+            }
+            pool = pool->m_pNext;
+        } while (pool != s_pPoolList);
+        if (inside == nullptr) {
+            return;
+        }
+        inside->Unlink();
+    }
+}
+
+void cMemPool::Unlink()
+{
     if (m_pNext == nullptr) {
         return;
     }
@@ -290,7 +329,7 @@ cStaticMemPool::cStaticMemPool(const char* name, unsigned int size, unsigned int
 // The embedded allocator dies before the base destructor runs, so the range is released here.
 cStaticMemPool::~cStaticMemPool()
 {
-    m_allocator.FreePoolMemory();
+    ReleasePoolMemory(&m_allocator);
     AttachAllocator(m_pAllocator, nullptr);
 }
 
@@ -302,7 +341,7 @@ cDynamicMemPool::cDynamicMemPool(const char* name, unsigned int size, unsigned i
 
 cDynamicMemPool::~cDynamicMemPool()
 {
-    m_allocator.FreePoolMemory();
+    ReleasePoolMemory(&m_allocator);
     AttachAllocator(m_pAllocator, nullptr);
 }
 

@@ -59,6 +59,12 @@ public:
 protected:
     // Whether the pool's allocator is active and its range holds p; under the pool lock.
     static bool Owns(const cMemPool* pool, const void* p);
+    // Returns the allocator's range, taking first every other pool that lives in it out of the list.
+    void ReleasePoolMemory(cMemAllocator* allocator);
+    // Takes the pool out of the list; under the pool lock.
+    void Unlink();
+    // Takes out of the list every other pool whose object lies in allocator's range; under the pool lock.
+    void UnlinkPoolsInside(const cMemAllocator* allocator);
     // Whether an active pool made before pool overlaps pool's range; under the pool lock.
     static bool SharesEarlierRange(const cMemPool* pool);
     // A pool the walk found, kept for the next look-up when no earlier pool shares its range; under

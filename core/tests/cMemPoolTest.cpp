@@ -55,6 +55,27 @@ TEST(cMemPool, ListKeepsConstructionOrderAndUnlinksOnDestruction)
     EXPECT_EQ(cMemPool::s_pPoolList, head);
 }
 
+TEST(cMemPool, APoolLivingInAnotherPoolsMemoryLeavesTheListWhenThatMemoryGoes)
+{
+    cMemPool* head = cMemPool::s_pPoolList;
+    cMemPool* tail = head->GetPrevious();
+    auto* outer = new cDynamicMemPool("Outer", 0x4000, 0);
+    // An owner that never deletes what it made inside the outer pool, as a program ending mid-run leaves it.
+    auto* inner = new (outer) cStaticMemPool("Inner", 0x100, 0);
+    ASSERT_TRUE(outer->GetAllocator()->Contains(inner));
+    auto* after = new cDynamicMemPool("After", 0x1000, 0);
+    EXPECT_EQ(outer->GetNext(), inner);
+    delete outer;
+    // Neither the look-up nor the next unlink reaches the inner pool's memory.
+    EXPECT_EQ(tail->GetNext(), after);
+    EXPECT_EQ(after->GetPrevious(), tail);
+    int dummy = 0;
+    EXPECT_EQ(cMemPool::GetPoolFromPtr(&dummy), nullptr);
+    delete after;
+    EXPECT_EQ(tail->GetNext(), head);
+    EXPECT_EQ(head->GetPrevious(), tail);
+}
+
 TEST(cMemPool, AddressLookUpIsEndExclusiveAndSkipsInactivePools)
 {
     cDynamicMemPool pool("Lookup", 0x1000, 0);

@@ -431,6 +431,9 @@ void gcGame::ResetLoadingPools()
 
 gcGame::~gcGame()
 {
+    // A spawned dialog a script opened after the last map ended still stands on a manager; its memory goes
+    // with the game's instance pool, before the events whose statements the managers' dialogs still name.
+    gcUI::FreeInstancesIn(&m_dynamicInstancesPool);
     // The current map and loading screen belong to the current game.
     if (s_pGame == this) {
         DeleteMap();

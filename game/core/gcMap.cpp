@@ -173,6 +173,8 @@ gcMap::~gcMap()
     if (GetWorld() == m_pOwnWorld) {
         SetWorld(nullptr);
     }
+    // The loading frames between maps still move the cameras: none may keep the world that goes here.
+    gcViewport::OnWorldDeleted(m_pOwnWorld);
     delete m_pOwnWorld;
     m_pOwnWorld = nullptr;
     if (s_pMap == this) {

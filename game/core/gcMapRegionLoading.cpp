@@ -606,17 +606,19 @@ void gcMap::DeleteRegion(int slot)
     delete region;
     m_pRegions[slot] = nullptr;
 
-    cStaticMemPool& pool = m_regionPools[slot];
-    pool.GetAllocator()->Reset();
-    char name[cMemPool::kNameLength];
-    std::snprintf(name, sizeof(name), "Region %i", slot + 1);
-    pool.SetName(name);
-
+    // The map's groups may hold objects the region brought into its pool: they are deleted while
+    // their memory is still the pool's, and only then does the pool go back whole.
     if ((m_nStateFlags & kInitialState) != 0) {
         Clean(false);
     } else {
         CleanGroups(bits, false);
     }
+
+    cStaticMemPool& pool = m_regionPools[slot];
+    pool.GetAllocator()->Reset();
+    char name[cMemPool::kNameLength];
+    std::snprintf(name, sizeof(name), "Region %i", slot + 1);
+    pool.SetName(name);
     gcEntity::CleanDynamic(0);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/gx/GXPixelQueue.h"
 #include "platform/gx/GXPixelShared.h"
 
+#include "platform/os/MEMPoison.h"
 #include "platform/os/OS.h"
 
 #include <cmath>
@@ -219,7 +220,14 @@ bool ReadIndexedVertex(const State& s, int format, Reader& r, InVertex* out)
         if (!InConsoleMemory(p, bytes)) {
             return false;
         }
-        Reader fetched(p, static_cast<std::uint32_t>(bytes));
+        // The processor fetches raw memory: an index past an array's end reads whatever lies beyond it,
+        // also memory the program's pools have taken back.
+        std::uint8_t raw[64];
+        if (bytes > sizeof raw) {
+            return false;
+        }
+        MEMPoison::CopyUnchecked(raw, p, static_cast<unsigned int>(bytes));
+        Reader fetched(raw, static_cast<std::uint32_t>(bytes));
         ReadAttribute(s, format, attr, fetched, v);
     }
     *out = v;

@@ -33,8 +33,11 @@ struct MEMiHeapHead
 namespace {
 
 #if SNOW_MEM_POISONING
-// A sanitizer build holds freed blocks of up to a sixteenth of the heap, each at most that large.
+// A sanitizer build holds freed blocks of up to a sixteenth of the heap. Only small ones: a large block is a
+// pool's range, whose own allocator poisons what it frees; held back, it would send the next program start's
+// ranges elsewhere and split the free space a later large range needs.
 constexpr std::uintptr_t kQuarantineShare = 16;
+constexpr std::uintptr_t kQuarantineLargest = 0x10000;
 #endif
 
 // Gives [start, end) back to the free blocks, merged with its free neighbours.
@@ -164,7 +167,7 @@ void MEMFreeToExpHeap(MEMHeapHandle heap, void* memory)
 #if SNOW_MEM_POISONING
     const std::uintptr_t size = block.end - block.start;
     const std::uintptr_t limit = (heap->end - heap->start) / kQuarantineShare;
-    if (MEMPoison::QuarantineOn() && heap->quarantine.Fits(size, limit)) {
+    if (MEMPoison::QuarantineOn() && size <= kQuarantineLargest && heap->quarantine.Fits(size, limit)) {
         while (heap->quarantine.NeedsRoom(size, limit)) {
             const MEMiHeapHead::Block old = heap->quarantine.TakeOldest();
             AddFree(heap, old.start, old.end);
@@ -198,6 +201,14 @@ void platform::os::ForceHeapExhaustion(MEMHeapHandle heap, bool exhausted)
     if (heap != nullptr) {
         std::lock_guard<std::mutex> guard(heap->mutex);
         heap->exhausted = exhausted;
+    }
+}
+
+void platform::os::FlushHeapQuarantine(MEMHeapHandle heap)
+{
+    if (heap != nullptr) {
+        std::lock_guard<std::mutex> guard(heap->mutex);
+        FlushQuarantine(heap);
     }
 }
 

@@ -4,8 +4,8 @@
 // freed pool memory is reported instead of reading stale bytes. In any other build the macros below
 // compile to nothing and the quarantine does not exist.
 
-// Only where the build asks for it (SNOW_POISON_POOLS): the game layer's tests still touch freed pool
-// memory in places, so the AddressSanitizer leg builds without it until those are mended.
+// Only where the build asks for it (SNOW_POISON_POOLS, as the test script's AddressSanitizer leg does): the
+// quarantine changes the pools' layout, which a plain AddressSanitizer build keeps as a release build has it.
 #if defined(SNOW_POISON_POOLS)
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -19,6 +19,8 @@
 #if !defined(SNOW_MEM_POISONING)
 #define SNOW_MEM_POISONING 0
 #endif
+
+#include <cstring>
 
 #if SNOW_MEM_POISONING
 #include <sanitizer/asan_interface.h>
@@ -63,6 +65,22 @@ inline void SetQuarantine(bool on)
     s_bQuarantine.store(on, std::memory_order_relaxed);
 #else
     (void)on;
+#endif
+}
+
+// Copies n bytes as hardware reads them, without the poisoning's checks: for stand-ins of devices that
+// read memory the program hands them by address, whatever its pools hold there now.
+SNOW_NO_POISON_CHECK inline void CopyUnchecked(void* to, const void* from, unsigned int n)
+{
+#if SNOW_MEM_POISONING
+    // Byte by byte: a library copy would be checked by the sanitizer's own interceptor.
+    volatile unsigned char* out = static_cast<unsigned char*>(to);
+    const volatile unsigned char* in = static_cast<const unsigned char*>(from);
+    for (unsigned int i = 0; i < n; ++i) {
+        out[i] = in[i];
+    }
+#else
+    std::memcpy(to, from, n);
 #endif
 }
 

@@ -26,6 +26,10 @@ void ForceHeapExhaustion(MEMHeapHandle heap, bool exhausted);
 // Number of successful allocations and frees on a heap (for tests).
 std::uint64_t HeapAllocationCount(MEMHeapHandle heap);
 
+// Gives the blocks a poisoning build holds back from reuse to the free space now (nothing elsewhere): a
+// process that starts the program again and again ends each run with the heap laid out alike.
+void FlushHeapQuarantine(MEMHeapHandle heap);
+
 // Makes the next OSCreateThread call fail.
 void FailNextThreadCreation();
 

@@ -233,7 +233,12 @@ TEST_F(VideoDevice, UninitializeReturnsEveryBufferAndTheDeviceStartsAgain)
     EXPECT_EQ(VP::s_pStencil, nullptr);
     EXPECT_EQ(VP::s_pFifoObjA, nullptr);
     EXPECT_EQ(VP::s_pBuffer[1], nullptr);
+    // Graphics commands drawn after the shut-down count into no FIFO whose memory went back.
+    EXPECT_EQ(GX().cpuFifo, nullptr);
+    EXPECT_EQ(GX().gpFifo, nullptr);
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0);
     ASSERT_TRUE(VP::Preinitialize());
+    EXPECT_EQ(GX().cpuFifo, VP::s_pFifoObjA);
 }
 
 TEST_F(VideoDevice, FlipRunsTheHooksInOrderAndHandsOnTheFrameTime)

@@ -34,6 +34,11 @@ template <typename T> void Release(T*& p)
 
 void FreeBuffers()
 {
+    // The graphics processor must not go on writing into FIFO objects whose memory goes back.
+    if (eVideoPlatform::s_pFifoObjA != nullptr || eVideoPlatform::s_pFifoObjB != nullptr) {
+        GXSetCPUFifo(nullptr);
+        GXSetGPFifo(nullptr);
+    }
     Release(eVideoPlatform::s_pFifoA);
     Release(eVideoPlatform::s_pFifoB);
     Release(eVideoPlatform::s_pFifoObjA);

@@ -15,8 +15,7 @@ eDynamicGeom::eDynamicGeom(cBase* owner)
 
 eDynamicGeom::~eDynamicGeom()
 {
-    Detach();
-    DetachChildren();
+    LeaveHierarchy();
 }
 
 eDynamicGeom& eDynamicGeom::operator=(const eDynamicGeom& other)

@@ -64,6 +64,12 @@ public:
     void Detach();
     // Detaches every child.
     void DetachChildren();
+    // Detaches from the parent and every child: nothing in the hierarchy links to this geometry after.
+    void LeaveHierarchy()
+    {
+        Detach();
+        DetachChildren();
+    }
     // Turns dynamic flag bits on and off; nothing else.
     void SetDynamicGeomFlagsOnOff(unsigned int on, unsigned int off);
     // Passes a flag request to a child; a child that keeps its own active state never gets bit 0x01.

@@ -23,6 +23,7 @@
 #include "game/core/gcGameTypes.h"
 #include "game/core/gcLoadingScreen.h"
 #include "game/core/gcMap.h"
+#include "game/ui/managers/gcViewport.h"
 #include "game/core/gcRegion.h"
 #include "game/core/gcReplicationVisitor.h"
 #include "game/core/tests/GameCoreFixture.h"
@@ -577,7 +578,14 @@ TEST_F(gcMapFileTest, AddToWorldPutsTheMapsPartsIntoItsWorldAndRemoveFromWorldTa
     EXPECT_EQ(decals->m_pWorld, nullptr);
     EXPECT_EQ(world->m_pGeomBins[eWorld::kGeomBin2], nullptr);
     EXPECT_FALSE(map->RemoveFromWorld());
+    // The cameras still look into the world after the map left it; the loading frames before the next
+    // map move them, so none may keep the world once the map and its world are deleted.
+    EXPECT_EQ(gcViewport::Get(0)->GetCamera().m_pWorld, world);
     delete map;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(gcViewport::Get(i)->GetCamera().m_pWorld, nullptr) << i;
+        EXPECT_EQ(gcViewport::Get(i)->GetCamera().m_pRoom, nullptr) << i;
+    }
 }
 
 TEST_F(gcMapFileTest, TheVariablesBlockCarriesEveryVariableInEveryMode)

@@ -637,6 +637,13 @@ void gcEntity::OnMemPoolReset(const cMemPool* pool, unsigned int flags)
     // link to it.
     if (cObject::WillBeDeleted(this, pool, 0)) {
         LeaveLists();
+        // Its models go with it: a parent or child model that stays keeps no link to them.
+        m_model.LeaveHierarchy();
+        for (int i = 0; i < m_subGeoms.GetSize(); ++i) {
+            if (auto* geom = dcast<eDynamicGeom*>(m_subGeoms[i])) {
+                geom->LeaveHierarchy();
+            }
+        }
     }
     if (m_pCommonState != nullptr) {
         cHandleT<ePath>& path = m_pCommonState->m_pathController.m_path;

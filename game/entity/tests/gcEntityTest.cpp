@@ -636,6 +636,7 @@ TEST_F(gcEntityTest, EntitiesOfAResetPoolLeaveTheRingAndTheTable)
         }
         entities[1]->AttachToParent(kept, -1, false);
         ASSERT_EQ(gcEntity::s_nActiveEntities, 4);
+        ASSERT_EQ(kept->GetModel().GetFirstChild(), &entities[1]->GetModel());
 
         // Also when the first of the ring goes: the walk must still reach every entity.
         gcEntity::s_pFirstEntity = entities[0];
@@ -645,6 +646,7 @@ TEST_F(gcEntityTest, EntitiesOfAResetPoolLeaveTheRingAndTheTable)
         ASSERT_EQ(gcEntity::s_nActiveEntities, 1);
         EXPECT_EQ(gcEntity::GetActiveEntity(0), kept);
         EXPECT_EQ(kept->GetFirstChild(), nullptr);
+        EXPECT_EQ(kept->GetModel().GetFirstChild(), nullptr);
         // The pool's memory goes now, without the entities' destructors.
     }
     gcEntity::UpdateAll(10);

@@ -89,8 +89,10 @@ TEST_F(gcObjectTestValueTest, ComparedSelectorsMatchByIdentity)
     EXPECT_EQ(compare->Evaluate(), 0.0f);
 
     // An empty slot against a missing object is equal too.
-    delete static_cast<gcDesiredObject*>(compare->m_pFirst);
+    // Emptied first: an empty pointer remembers the owner of what it held.
+    auto* held = static_cast<gcDesiredObject*>(compare->m_pFirst);
     compare->m_pFirst.Store(nullptr);
+    delete held;
     Destroy(m_entity);
     m_entity = nullptr;
     EXPECT_EQ(compare->Evaluate(), 1.0f);
@@ -139,8 +141,10 @@ TEST_F(gcObjectTestValueTest, RelationsAskForTheSetOrTheRelatedObject)
     }
 
     // Without a selector the entry is not resolved: its offset is never evaluated.
-    delete static_cast<gcDesiredObject*>(relation->m_pObject);
+    // Emptied first: an empty pointer remembers the owner of what it held.
+    auto* held = static_cast<gcDesiredObject*>(relation->m_pObject);
     relation->m_pObject.Store(nullptr);
+    delete held;
     relation->m_relationship.m_offset.Set(Number(1.0f, &relation->m_relationship));
     EXPECT_EQ(relation->Evaluate(), 0.0f);
     delete relation;

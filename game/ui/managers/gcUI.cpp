@@ -482,6 +482,33 @@ void gcUI::ForgetAction(const gcDoUIShowDialog* action)
     }
 }
 
+void gcUI::FreeInstancesIn(const cMemPool* pool)
+{
+    if (pool == nullptr) {
+        return;
+    }
+    const cLockRef hold(LiveLock(), true);
+    for (gcUI* ui = s_pFirstLive; ui != nullptr; ui = ui->m_pNextLive) {
+        for (int i = ui->m_nTopIndex; i >= 0; --i) {
+            gcUIDialog* dialog = i <= ui->m_nTopIndex ? ui->m_pDialogs[i] : nullptr;
+            if (dialog != nullptr && dialog->IsSpawnedInstance() && pool->Contains(dialog)) {
+                ui->ForgetDialog(dialog);
+                gcUIDialog::FreeDynamicInstance(dialog);
+            }
+        }
+        // Taken from the front each time: a destructor may reach back into the queue.
+        for (gcUIDialog* dialog = ui->m_pFirstFree; dialog != nullptr;) {
+            if (!pool->Contains(dialog)) {
+                dialog = dialog->m_pNextQueued;
+                continue;
+            }
+            ui->Dequeue(dialog);
+            gcUIDialog::FreeDynamicInstance(dialog);
+            dialog = ui->m_pFirstFree;
+        }
+    }
+}
+
 void gcUI::ForgetCopiedDialogs()
 {
     for (gcUIDialog*& dialog : m_pDialogs) {

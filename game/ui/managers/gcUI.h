@@ -115,6 +115,9 @@ public:
     // statement that opened or closed it while it stays open, and the statement may go first (with the
     // spawned dialog whose script held it).
     static void ForgetAction(const gcDoUIShowDialog* action);
+    // Every live manager drops, unannounced, the spawned instances on its stack and its freeing queue that
+    // lie in pool's memory, and frees them: the pool is about to go away whole.
+    static void FreeInstancesIn(const cMemPool* pool);
 
     // ---- Frame ----
     // The faders, the pointer availability, every open dialog from the bottom up, then the queue freed.

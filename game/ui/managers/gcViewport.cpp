@@ -256,6 +256,20 @@ void gcViewport::AddToWorld(eWorld* world)
     }
 }
 
+void gcViewport::OnWorldDeleted(const eWorld* world)
+{
+    if (world == nullptr) {
+        return;
+    }
+    for (gcViewport& viewport : s_viewports) {
+        eCamera& camera = viewport.GetCamera();
+        if (camera.m_pWorld == world) {
+            camera.m_pWorld = nullptr;
+            camera.m_pRoom = nullptr;
+        }
+    }
+}
+
 // ---- Dialogs ----
 
 void gcViewport::CloseAllDialogs()

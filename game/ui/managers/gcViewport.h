@@ -86,6 +86,8 @@ public:
     // The viewports look into world: their cameras start in no room and show the game's camera effects
     // (four at most).
     static void AddToWorld(eWorld* world);
+    // The cameras looking into world forget it and its rooms: the world is being deleted.
+    static void OnWorldDeleted(const eWorld* world);
     // Closes every dialog of every viewport's interface, then of the full-screen one.
     static void CloseAllDialogs();
     // The full-screen interface's pausing dialog, else the first of viewports 0 to 4; null when none.

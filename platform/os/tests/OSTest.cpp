@@ -66,6 +66,23 @@ TEST(MEMHeap, FullOrForcedExhaustedHeapGivesNull)
     MEMDestroyExpHeap(heap);
 }
 
+TEST(MEMHeap, AFlushedHeapHandsOutItsFreedBlocksAgainInAddressOrder)
+{
+    // A poisoning build holds freed blocks back; flushed, the heap is laid out as a plain build's is.
+    alignas(64) static unsigned char range[4096];
+    MEMHeapHandle heap = MEMCreateExpHeapEx(range, sizeof(range), 0);
+    ASSERT_NE(heap, MEM_HEAP_INVALID_HANDLE);
+    void* first = MEMAllocFromExpHeapEx(heap, 64, 32);
+    void* second = MEMAllocFromExpHeapEx(heap, 64, 32);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    MEMFreeToExpHeap(heap, first);
+    platform::os::FlushHeapQuarantine(heap);
+    EXPECT_EQ(MEMAllocFromExpHeapEx(heap, 64, 32), first);
+    platform::os::FlushHeapQuarantine(nullptr);
+    MEMDestroyExpHeap(heap);
+}
+
 TEST(OSTime, IsMonotonicAtTheTimerRate)
 {
     const OSTime a = OSGetTime();

@@ -224,25 +224,31 @@ std::uint64_t BlocksOf(std::uint64_t bytes)
     return (bytes + NAND_BLOCK_SIZE - 1) / NAND_BLOCK_SIZE;
 }
 
-// Blocks and entries used below the home folder.
-void Usage(std::uint64_t* blocks, std::uint64_t* entries)
+// Blocks and entries used below the home folder; false when the host could not list them all (counts cut
+// short would let a write past the quota through).
+bool Usage(std::uint64_t* blocks, std::uint64_t* entries)
 {
     *blocks = 0;
     *entries = 0;
     std::error_code ec;
     fs::recursive_directory_iterator it(S().folder, ec);
+    if (ec == std::errc::no_such_file_or_directory) {
+        return true;  // no home folder yet: nothing used
+    }
     const fs::recursive_directory_iterator end;
     while (!ec && it != end) {
         ++*entries;
         std::error_code sizeEc;
         if (it->is_regular_file(sizeEc)) {
             const std::uintmax_t size = it->file_size(sizeEc);
-            if (!sizeEc) {
-                *blocks += BlocksOf(size);
+            if (sizeEc) {
+                return false;
             }
+            *blocks += BlocksOf(size);
         }
         it.increment(ec);
     }
+    return !ec;
 }
 
 std::int32_t CheckNewEntry(const fs::path& host)
@@ -256,7 +262,9 @@ std::int32_t CheckNewEntry(const fs::path& host)
     }
     std::uint64_t blocks = 0;
     std::uint64_t entries = 0;
-    Usage(&blocks, &entries);
+    if (!Usage(&blocks, &entries)) {
+        return NAND_RESULT_FATAL_ERROR;
+    }
     if (entries + 1 > S().quotaEntries || S().systemFreeEntries == 0) {
         return NAND_RESULT_MAXFILES;
     }
@@ -496,8 +504,7 @@ std::int32_t NANDCreate(const char* path, std::uint8_t, std::uint8_t)
     if (file == nullptr) {
         return NAND_RESULT_FATAL_ERROR;
     }
-    std::fclose(file);
-    return NAND_RESULT_OK;
+    return std::fclose(file) == 0 ? NAND_RESULT_OK : NAND_RESULT_FATAL_ERROR;
 }
 
 std::int32_t NANDOpen(const char* path, NANDFileInfo* info, std::uint8_t mode)
@@ -558,6 +565,11 @@ std::int32_t NANDRead(NANDFileInfo* info, void* buffer, std::uint32_t length)
         return NAND_RESULT_FATAL_ERROR;
     }
     const std::size_t got = std::fread(buffer, 1, wanted, file->file);
+    if (got < wanted && std::ferror(file->file) != 0) {
+        // A host read error is not the end of the file.
+        std::clearerr(file->file);
+        return NAND_RESULT_FATAL_ERROR;
+    }
     file->position += got;
     return static_cast<std::int32_t>(got);
 }
@@ -592,7 +604,9 @@ std::int32_t NANDWrite(NANDFileInfo* info, const void* buffer, std::uint32_t len
     if (growth > 0) {
         std::uint64_t blocks = 0;
         std::uint64_t entries = 0;
-        Usage(&blocks, &entries);
+        if (!Usage(&blocks, &entries)) {
+            return NAND_RESULT_FATAL_ERROR;
+        }
         if (blocks + growth > s.quotaBlocks) {
             return NAND_RESULT_MAXBLOCKS;
         }
@@ -610,7 +624,8 @@ std::int32_t NANDWrite(NANDFileInfo* info, const void* buffer, std::uint32_t len
         return NAND_RESULT_FATAL_ERROR;
     }
     const std::size_t written = std::fwrite(buffer, 1, count, file->file);
-    std::fflush(file->file);
+    // What stays in the host's buffer has not reached the flash: a flush that fails fails the write.
+    const bool flushed = std::fflush(file->file) == 0;
     file->position += written;
     if (s.stopBudgetActive) {
         s.stopBudget -= written;
@@ -619,7 +634,7 @@ std::int32_t NANDWrite(NANDFileInfo* info, const void* buffer, std::uint32_t len
         s.stopped = true;
         return NAND_RESULT_FATAL_ERROR;
     }
-    return written == count ? static_cast<std::int32_t>(written) : NAND_RESULT_FATAL_ERROR;
+    return written == count && flushed ? static_cast<std::int32_t>(written) : NAND_RESULT_FATAL_ERROR;
 }
 
 std::int32_t NANDClose(NANDFileInfo* info)
@@ -732,9 +747,13 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
     names.clear();
     std::uint32_t valid = 0;
     const int folder = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return NAND_RESULT_FATAL_ERROR;
+    }
     alignas(dirent64) char buffer[8192];
-    for (ssize_t n; folder >= 0 && (n = getdents64(folder, buffer, sizeof(buffer))) > 0;) {
-        for (ssize_t at = 0; at < n;) {
+    ssize_t listed = 0;
+    while ((listed = getdents64(folder, buffer, sizeof(buffer))) > 0) {
+        for (ssize_t at = 0; at < listed;) {
             const auto* found = reinterpret_cast<const dirent64*>(buffer + at);
             at += found->d_reclen;
             const std::string_view name = found->d_name;
@@ -747,8 +766,10 @@ std::int32_t NANDReadDir(const char* path, char* nameList, std::uint32_t* count)
             }
         }
     }
-    if (folder >= 0) {
-        close(folder);
+    close(folder);
+    if (listed < 0) {
+        // A list cut short by the host is not the folder's list.
+        return NAND_RESULT_FATAL_ERROR;
     }
     if (nameList == nullptr) {
         *count = valid;
@@ -828,7 +849,9 @@ std::int32_t NANDCheck(std::uint32_t blocks, std::uint32_t entries, std::uint32_
     const State& s = S();
     std::uint64_t usedBlocks = 0;
     std::uint64_t usedEntries = 0;
-    Usage(&usedBlocks, &usedEntries);
+    if (!Usage(&usedBlocks, &usedEntries)) {
+        return NAND_RESULT_FATAL_ERROR;
+    }
     *answer = 0;
     if (usedBlocks + blocks > s.quotaBlocks) {
         *answer |= NAND_CHECK_HOME_NO_SPACE;
@@ -857,7 +880,9 @@ std::int32_t NANDFreeBlocks(std::uint32_t* bytes, std::uint32_t* entries)
     const State& s = S();
     std::uint64_t usedBlocks = 0;
     std::uint64_t usedEntries = 0;
-    Usage(&usedBlocks, &usedEntries);
+    if (!Usage(&usedBlocks, &usedEntries)) {
+        return NAND_RESULT_FATAL_ERROR;
+    }
     const std::uint64_t freeBlocks =
         std::min<std::uint64_t>(usedBlocks >= s.quotaBlocks ? 0 : s.quotaBlocks - usedBlocks, s.systemFreeBlocks);
     const std::uint64_t freeEntries =

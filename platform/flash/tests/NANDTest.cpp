@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +168,75 @@ TEST_F(NANDTest, FilesAreReadAndWrittenInAlignedUnits)
     EXPECT_EQ(NANDRead(&info, m_buffer, 32), NAND_RESULT_INVALID);
     EXPECT_EQ(NANDClose(&info), NAND_RESULT_INVALID);
     EXPECT_EQ(platform::flash::OpenFileCount(), 0);
+}
+
+// Host failures are told, never passed off as success. Each is made in a child process: a file-size limit (a
+// full disk for the flush), no file descriptor left (a folder that cannot be opened), a read that the host refuses.
+int HostWriteFlushFails(unsigned char* buffer)
+{
+    NANDFileInfo info{};
+    if (NANDCreate("a.bin", 0x34, 0) != NAND_RESULT_OK || NANDOpen("a.bin", &info, NAND_ACCESS_WRITE) != NAND_RESULT_OK ||
+        NANDWrite(&info, buffer, 4096) != 4096) {
+        return 2;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit size{};
+    getrlimit(RLIMIT_FSIZE, &size);
+    const rlimit full{4096, size.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &full);
+    // The 32 bytes fit the host's buffer; only the flush finds the disk full.
+    const bool told = NANDWrite(&info, buffer, 32) == NAND_RESULT_FATAL_ERROR;
+    setrlimit(RLIMIT_FSIZE, &size);
+    return told ? 0 : 1;
+}
+
+int HostOpensNothing()
+{
+    if (NANDCreateDir("save", 0x34, 0) != NAND_RESULT_OK) {
+        return 2;
+    }
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const rlimit none{0, files.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &none);
+    std::uint32_t count = 7;
+    std::uint32_t bytes = 0;
+    std::uint32_t entries = 0;
+    const bool listTold = NANDReadDir(platform::flash::kHomeDir, nullptr, &count) == NAND_RESULT_FATAL_ERROR && count == 7;
+    const bool spaceTold = NANDFreeBlocks(&bytes, &entries) == NAND_RESULT_FATAL_ERROR;
+    std::uint32_t answer = 0;
+    const bool checkTold = NANDCheck(1, 1, &answer) == NAND_RESULT_FATAL_ERROR;
+    // The sanitizers' exit checks open files of their own.
+    setrlimit(RLIMIT_NOFILE, &files);
+    return listTold && spaceTold && checkTold ? 0 : 1;
+}
+
+int HostReadFails(const fs::path& home, unsigned char* buffer)
+{
+    NANDFileInfo info{};
+    if (NANDCreate("a.bin", 0x34, 0) != NAND_RESULT_OK || NANDOpen("a.bin", &info, NAND_ACCESS_WRITE) != NAND_RESULT_OK ||
+        NANDWrite(&info, buffer, 64) != 64 || NANDClose(&info) != NAND_RESULT_OK ||
+        NANDOpen("a.bin", &info, NAND_ACCESS_READ) != NAND_RESULT_OK) {
+        return 2;
+    }
+    // The open file's descriptor now reads a folder, which the host refuses to read.
+    const fs::path file = fs::canonical(home / "a.bin");
+    const int folder = open(home.c_str(), O_RDONLY | O_DIRECTORY);
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(fd.path(), ec) == file) {
+            dup2(folder, std::stoi(fd.path().filename().string()));
+        }
+    }
+    return NANDRead(&info, buffer, 32) == NAND_RESULT_FATAL_ERROR ? 0 : 1;
+}
+
+TEST_F(NANDTest, HostFailuresAreToldNotPassedOffAsSuccess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(HostWriteFlushFails(m_buffer)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(HostOpensNothing()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(HostReadFails(m_home, m_buffer)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NANDTest, EntriesAreCreatedListedTypedAndDeleted)

@@ -6,6 +6,7 @@
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 
 #include "tools/testsupport/ChunkFileWriter.h"
+#include "tools/testsupport/TextSourceWriter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -351,7 +352,9 @@ void Text(ChunkFileWriter& w, uint32_t length)
 
 // A statement filling records from an event-parameter selector of version, with a text buffer of
 // size characters: objects entity selectors of these primaries (0: an empty slot); entries (kind,
-// offset) pairs, the offset a number when not 0; a text of textLength characters unless negative.
+// offset) pairs, the offset a number when not 0; a text of textLength characters, none when -1, or a
+// lobby account's name (which writes nothing without a lobby) when kLobbyText.
+constexpr int32_t kLobbyText = -2;
 void Params(ChunkFileWriter& w, uint32_t size, uint32_t version, const std::vector<uint8_t>& objects,
             const std::vector<std::pair<uint8_t, float>>& entries, int32_t textLength)
 {
@@ -377,7 +380,9 @@ void Params(ChunkFileWriter& w, uint32_t size, uint32_t version, const std::vect
         EntryRecord(w, entries.empty() ? 1 : entries[0].first, 0x10000, false, 0.0f);
     }
     if (version >= 2) {
-        if (textLength < 0) {
+        if (textLength == kLobbyText) {
+            snowtools::LobbyModeStringsObject(snowtools::kLobbyAccountStringsTypeId, 0, {}, 0)(w);
+        } else if (textLength < 0) {
             w.NoObject();
         } else {
             Text(w, static_cast<uint32_t>(textLength));
@@ -628,6 +633,13 @@ bool ScriptEventSeeds(const std::filesystem::path& folder)
             Params(w, 0, 2, {1, 2, 3, 4, 5, 6}, {{4, 0.0f}}, 5);
         });
         ok = Save(folder, "event_params.bin", 0x00, WithoutHeader(w)) && ok;
+    }
+    {
+        // A text value that writes nothing into the buffer it is given.
+        ChunkFileWriter w;
+        w.Header();
+        Event(w, 3, [&] { Params(w, 64, 3, {1}, {}, kLobbyText); });
+        ok = Save(folder, "event_params_nothing_written.bin", 0x00, WithoutHeader(w)) && ok;
     }
     ok = Save(folder, "params.bin", 0x07, ParamStream(true, u"Hello, snow")) && ok;
     ok = Save(folder, "params_plain.bin", 0x01, ParamStream(false, std::u16string(140, u'x'))) && ok;

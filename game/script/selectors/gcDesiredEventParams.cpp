@@ -101,6 +101,9 @@ void gcDesiredEventParams::Get(gcEventParams* params, gcEventStackData* stack, c
     // A buffer without room for the terminator cannot take a text.
     const gcStringValue* value = pTextValue;
     if (value != nullptr && text != nullptr && nTextSize > 0) {
+        // Some values write nothing (a lobby text with no lobby): the event then gets an empty text, not
+        // whatever the buffer held.
+        text[0] = 0;
         value->Get(text, nTextSize);
         params->pText = text;
     }

@@ -66,6 +66,10 @@ public:
     void Get(char16_t* buffer, int capacity) const override
     {
         ++s_calls;
+        // As a lobby text with no lobby does: the caller's buffer stays as it was.
+        if (s_writesNothing) {
+            return;
+        }
         const std::u16string text = u"Hello";
         int i = 0;
         for (; i + 1 < capacity && i < static_cast<int>(text.size()); ++i) {
@@ -75,6 +79,7 @@ public:
     }
 
     static int s_calls;
+    static bool s_writesNothing;
 };
 
 SNOW_DEFINE_TYPE(tPickSelector, gcDesiredObject, 745)
@@ -84,6 +89,7 @@ std::vector<cBase*> tPickSelector::s_objects;
 bool tPickSelector::s_lastValidate = false;
 int tPickSelector::s_calls = 0;
 int tCountingText::s_calls = 0;
+bool tCountingText::s_writesNothing = false;
 
 namespace {
 
@@ -351,16 +357,20 @@ TEST_F(gcDesiredEventParamsTest, TheTextGoesIntoTheCallersBufferOnlyWhenOneIsGiv
         int size;
         bool given;
         std::u16string expected;
+        bool writesNothing = false;
     };
+    // A value that writes nothing leaves an empty text, not what the buffer held before.
     const Row rows[] = {
         {"room", 128, true, u"Hello"},
         {"cut", 3, true, u"He"},
         {"no buffer", 128, false, u""},
         {"no room", 0, true, u""},
+        {"nothing written", 128, true, u"", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         tCountingText::s_calls = 0;
+        tCountingText::s_writesNothing = row.writesNothing;
         char16_t buffer[130];
         std::fill(std::begin(buffer), std::end(buffer), u'#');
         gcEventParams params;
@@ -376,6 +386,7 @@ TEST_F(gcDesiredEventParamsTest, TheTextGoesIntoTheCallersBufferOnlyWhenOneIsGiv
             EXPECT_EQ(buffer[0], u'#');
         }
     }
+    tCountingText::s_writesNothing = false;
     delete selector;
 }
 

@@ -9,12 +9,20 @@
 // and reset them, start and stop timers, capture, restore and delete saves, load region sets and maps, play and stop
 // cinematics and movies, show and close dialogs, network stops and mode changes, function calls. The game then
 // plays up to 120 map frames with remote 0's input drawn from the input, and the run is ended; a run whose map
-// frames stop coming (a map whose start loads it again, a long modal loop) is ended after 3,000 frames of any loop.
+// frames stop coming (a map whose start loads it again, a long modal loop) is ended after 3,000 frames of any loop or
+// its eighth map load.
+//
+// In peer mode (the input's first bit) the game is a host with one client over the network stand-in's in-memory
+// link: the process holds one game, so the client is a remote peer (fuzz/FuzzPeer.h) that connects to the host's
+// game socket with the socket protocol's handshake and, between the host's map frames, sends the game messages the
+// input holds, with what a client knows of the host's map where a message names it. What a peer may make its host do
+// is fuzzed along with the scripts; the peer acts only between map frames, so the frame bounds hold for both.
 //
 // After every map frame a few invariants are checked; a broken one aborts with its name: every dialog on a
 // manager's stack names that manager and the focus is one of them, the screen fader is clear while no dialog or
-// script fades, every active entity stands in the active table once, no movie is left open, and no cinematic run
-// outlives its cinematic. Whatever the run made goes back to the game's pools when the run ends.
+// script fades, every active entity stands in the active table once, no movie is left open, no cinematic run
+// outlives its cinematic, and the host holds one connection at most for its peer. Whatever the run made goes back
+// to the game's pools when the run ends, the peer's endpoint with it.
 //
 // The input's layout is in fuzz/ScenarioFuzz.h.
 
@@ -24,9 +32,11 @@
 #include "engine/platform/input/eInputKeyboard.h"
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzPeer.h"
 #include "fuzz/ScenarioFuzz.h"
 #include "game/cinematic/gcCinematic.h"
 #include "game/cinematic/gcCinematicInstance.h"
+#include "game/core/gcBackgroundLoader.h"
 #include "game/core/gcConfiguration.h"
 #include "game/core/gcGame.h"
 #include "game/core/gcGameCore.h"
@@ -35,10 +45,14 @@
 #include "game/ui/dialogs/gcUIDialog.h"
 #include "game/ui/managers/gcUI.h"
 #include "game/ui/managers/gcViewport.h"
+#include "net/gcMsgLoadedState.h"
+#include "net/gcMsgRequestPlayerId.h"
 #include "platform/disc/DVDControl.h"
 #include "platform/flash/NANDControl.h"
 #include "platform/gx/GXControl.h"
+#include "platform/homemenu/HBMControl.h"
 #include "platform/movie/THPControl.h"
+#include "platform/net/NetControl.h"
 #include "platform/os/OSControl.h"
 #include "platform/os/StandInRecord.h"
 #include "platform/remote/WPADControl.h"
@@ -51,6 +65,7 @@
 #include "tools/sampledisc/SampleEntities.h"
 #include "tools/sampledisc/SampleFallingBody.h"
 #include "tools/sampledisc/SampleFunctions.h"
+#include "tools/sampledisc/SampleHeightmap.h"
 #include "tools/sampledisc/SampleMap.h"
 #include "tools/sampledisc/SampleParticleSystems.h"
 #include "tools/sampledisc/SampleScripts.h"
@@ -62,6 +77,7 @@
 #include "tools/testsupport/GlobalPool.h"
 #include "tools/testsupport/LoadingWriter.h"
 #include "tools/testsupport/MediaConsoleWriter.h"
+#include "tools/testsupport/NetTestSupport.h"
 #include "tools/testsupport/NetworkScriptWriter.h"
 #include "tools/testsupport/RenderKindWriter.h"
 #include "tools/testsupport/SaveGameWriter.h"
@@ -73,7 +89,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -324,10 +342,21 @@ std::vector<ScriptObject> Statements(Bytes& in, int count, int depth)
 
 // ---- The scenario ----
 
+// A message the peer sends before the host's map frame `frame` (counted from 0).
+struct PeerMessage
+{
+    int frame = 0;
+    unsigned int id = 0;
+    int method = 0;
+    std::vector<std::uint8_t> payload;
+};
+
 struct Scenario
 {
     int frames = 1;
+    bool peer = false;
     std::uint8_t remoteSeed = 0;
+    std::vector<PeerMessage> peerMessages;
     snowsample::SampleDisc disc;
     std::vector<ScriptObject> timerEvents[4];
 };
@@ -346,10 +375,24 @@ void TimerData(ChunkFileWriter& w, const Scenario& s)
 
 void Decode(Bytes& in, Scenario& s)
 {
-    s.frames = 1 + in.Pick(120);
+    const std::uint8_t first = in.Next();
+    s.frames = 1 + (first & 0x7F) % 120;
+    s.peer = (first & 0x80) != 0;
     s.remoteSeed = in.Next();
     while (!in.AtEnd()) {
         const int handler = in.Pick(kNumHandlers);
+        if (handler == kPeerMessage) {
+            PeerMessage message;
+            message.frame = in.Pick(120);
+            message.id = static_cast<unsigned int>(in.Pick(kNumMessageIds));
+            message.method = in.Pick(3);
+            const int length = in.Next();
+            for (int i = 0; i < length && !in.AtEnd(); ++i) {
+                message.payload.push_back(in.Next());
+            }
+            s.peerMessages.push_back(std::move(message));
+            continue;
+        }
         int which = 0;
         if (handler == kGameEvent) {
             which = 1 + in.Pick(34);
@@ -397,11 +440,20 @@ struct Run
     std::uint32_t remote = 0;
     // Frames of every loop that reads input: map frames, loading screens, movies, waits.
     int loopFrames = 0;
+    // Maps loaded behind a loading screen, and whether the last loop frame saw one load.
+    int mapLoads = 0;
+    bool mapLoading = false;
+    // In peer mode: the remote peer and what it sends.
+    std::unique_ptr<FuzzPeer> peer;
+    const std::vector<PeerMessage>* peerMessages = nullptr;
 };
 
 // Every loop that reads input counts: a run whose map frames stop coming (a long load, a modal loop) is still
 // asked to end once it has played this many frames of any kind.
 constexpr int kMaxLoopFrames = 3000;
+// Loading screens take a few frames only (see WaitForLoadingScreen): a map whose start loads a map again is ended
+// by the count of its loads.
+constexpr int kMaxMapLoads = 8;
 Run s_run;
 
 // Remote 0's next frame: buttons and the pointer from a small generator seeded by the input.
@@ -455,6 +507,9 @@ void CheckFrame()
     if (platform::movie::Open()) {
         Broken("no movie is left open after a frame");
     }
+    if (s_run.peer != nullptr && s_run.peer->HostConnections() > 1) {
+        Broken("the host holds one connection for its peer");
+    }
     if (gcCinematicInstance* first = gcCinematicInstance::s_pFirstActive) {
         gcCinematicInstance* run = first;
         int count = 0;
@@ -464,6 +519,48 @@ void CheckFrame()
             }
             run = run->GetNextActive();
         } while (run != nullptr && run != first && ++count < 4096);
+    }
+}
+
+// A client learns the map's instance from its host: the messages that name it are written here with the host's
+// current map and load tag (off by one when the record asks for a stale one).
+std::vector<std::uint8_t> ClientPayload(const PeerMessage& message)
+{
+    const auto at = [&message](std::size_t i) { return i < message.payload.size() ? message.payload[i] : 0; };
+    const gcMap* map = gcMap::Get();
+    const unsigned int tag = (map != nullptr ? map->GetLoadTag() : 0u) + ((at(0) & 0x80) != 0 ? 1u : 0u);
+    if (message.id == kJoinRequest) {
+        gcMsgRequestPlayerId request;
+        request.m_nControllerId = at(0) % 6 - 1;
+        std::snprintf(request.m_name, sizeof(request.m_name), "%s", (at(1) & 1) != 0 ? "" : "Peer");
+        request.m_fJoinParam = static_cast<float>(at(1) >> 1);
+        request.m_nMapLoadTag = tag;
+        return snowtools::MessagePayload(request);
+    }
+    gcMsgLoadedState loaded;
+    loaded.m_bWantsReply = (at(0) & 1) != 0;
+    loaded.m_bRunning = (at(0) & 2) != 0;
+    loaded.m_nLoadTag = tag;
+    if (map != nullptr && (at(0) & 4) == 0) {
+        loaded.m_map = map->GetGUID();
+    }
+    for (int i = 0; i < gcMsgLoadedState::kNumRegions; ++i) {
+        const snowsample::Guid& region = (at(1) >> i & 1) != 0 ? snowsample::kMeadowRegion : snowsample::kRegion;
+        if ((at(1) >> (2 + i) & 1) != 0) {
+            loaded.m_regions[i] = cGUID(region.high, region.low);
+        }
+    }
+    return snowtools::MessagePayload(loaded);
+}
+
+void SendPeerMessage(const PeerMessage& message)
+{
+    if (message.id == kJoinRequest) {
+        s_run.peer->Send(gcMsgRequestPlayerId::kTypeId, message.method, ClientPayload(message));
+    } else if (message.id == kLoadedReport) {
+        s_run.peer->Send(gcMsgLoadedState::kTypeId, message.method, ClientPayload(message));
+    } else {
+        s_run.peer->Send(message.id, message.method, message.payload);
     }
 }
 
@@ -478,10 +575,39 @@ void OnFrame(gcMap* map)
         return;
     }
     PushRemoteFrame();
+    if (s_run.peer != nullptr) {
+        // The peer's part of the frame: what the host sent, then the messages due before its next frame.
+        s_run.peer->Update();
+        for (const PeerMessage& message : *s_run.peerMessages) {
+            if (message.frame == s_run.frames) {
+                SendPeerMessage(message);
+            }
+        }
+    }
+}
+
+// A loading screen's frames do nothing but wait for the loader's thread; spun flat out they would take the
+// thread's core from it and play a hundred frames of the same screen. Each such frame waits a little for the thread.
+void WaitForLoadingScreen()
+{
+    const gcBackgroundLoader* loader = gcBackgroundLoader::GetIfCreated();
+    const bool mapLoading = loader != nullptr && loader->RunsMapJob();
+    if (mapLoading && !s_run.mapLoading && ++s_run.mapLoads == kMaxMapLoads) {
+        platform::os::RequestEndOfRun(true);
+    }
+    s_run.mapLoading = mapLoading;
+    if (loader == nullptr || !loader->IsRunning() ||
+        !(mapLoading || loader->IsGameLoad() || !loader->GetLoadingScreenJob().IsNull())) {
+        return;
+    }
+    for (int i = 0; i < 100 && loader->IsRunning(); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 void OnLoopFrame()
 {
+    WaitForLoadingScreen();
     if (++s_run.loopFrames == kMaxLoopFrames) {
         platform::os::RequestEndOfRun(true);
     }
@@ -496,17 +622,80 @@ void OnLoaded(gcGame*)
     PushRemoteFrame();
 }
 
+// Every record the sample's content placed is written alike for every input: each is written once here and
+// copied into each input's files after.
+void Prerecord(snowsample::SampleDisc& content)
+{
+    const auto prerecord = [](FieldWriter& write) {
+        if (write) {
+            write = snowtools::Prerecorded(write);
+        }
+    };
+    const auto prerecordAll = [&prerecord](std::vector<FieldWriter>& writes) {
+        for (FieldWriter& write : writes) {
+            prerecord(write);
+        }
+    };
+    for (std::vector<snowtools::GroupRecord>* groups :
+         {&content.mapGroups, &content.regionGroups, &content.gameGroups}) {
+        for (snowtools::GroupRecord& group : *groups) {
+            prerecordAll(group.entries);
+        }
+    }
+    for (std::vector<FieldWriter>& statements : content.gameEventStatements) {
+        prerecordAll(statements);
+    }
+    for (std::vector<FieldWriter>* writes :
+         {&content.mapWeatherEffects, &content.gameStartedStatements, &content.mapStartedStatements,
+          &content.regionLoadedStatements, &content.meadowLoadedStatements, &content.playerJoiningStatements,
+          &content.playerJoinedStatements, &content.profileStringSets}) {
+        prerecordAll(*writes);
+    }
+    for (FieldWriter* write : {&content.mapSunLight, &content.regionRoomSet, &content.gameSystemMessages,
+                               &content.gameRegionLoadingDialog}) {
+        prerecord(*write);
+    }
+}
+
+// Whether a group entry is the reference record to the object guid.
+bool Places(const FieldWriter& entry, const snowsample::Guid& guid)
+{
+    // Its type id and a word, then the GUID.
+    ChunkFileWriter w;
+    entry(w);
+    return w.Position() >= 12 && w.WordAt(4) == guid.high && w.WordAt(8) == guid.low;
+}
+
+// What no statement names and every frame pays for stays off the disc: the terrain (the entities standing on it
+// swept against it every frame were half of each frame's work; they fall instead) and the weather.
+void LeaveOutUnreachable(snowsample::SampleDisc& content)
+{
+    std::vector<FieldWriter>& instances = content.regionGroups.at(snowsample::kRegionStaticInstanceGroup.slot).entries;
+    std::erase_if(instances, [](const FieldWriter& entry) { return Places(entry, snowsample::kTerrainInstance); });
+    content.mapWeatherEffects.clear();
+}
+
+constexpr const char* kMoviePath = "Movies/Snowfall.thp";
+constexpr std::uint32_t kMovieFrames = 4;
+
 // The disc's files that no input changes, written once; the rest (the game's, the map's and the regions') are
-// written for every input.
+// written for every input, from the content with its records prerecorded.
 struct Disc
 {
     Disc()
     {
         content = snowsample::SampleDiscContent();
+        LeaveOutUnreachable(content);
         // The safety screen's pages are left out: its thousand frames would be every run's whole cost.
         for (snowsample::DiscFile& file : snowsample::FinishSampleDisc(content)) {
             if (file.path.rfind("Warning", 0) == 0) {
                 continue;
+            }
+            // The movie is a few frames long: its sixty frames of playing were a wait that every map start paid.
+            if (file.path == kMoviePath) {
+                const std::vector<unsigned char> movie = platform::movie::MovieFile(32, 16, kMovieFrames);
+                file.data = ChunkFileWriter();
+                file.data.Bytes(movie.data(), movie.size());
             }
             if (!file.data.WriteFile(folder.root + "/" + file.path)) {
                 std::abort();
@@ -514,6 +703,23 @@ struct Disc
         }
         // Written: each input's disc adds only the game's, the map's and the regions' files.
         content.files.clear();
+        snowsample::SampleDisc recorded = content;
+        Prerecord(recorded);
+        // The copies must be the records themselves: the sample's own files come out byte for byte the same.
+        std::vector<snowsample::DiscFile> expected = snowsample::FinishSampleDisc(content);
+        std::vector<snowsample::DiscFile> copied = snowsample::FinishSampleDisc(recorded);
+        if (expected.size() != copied.size()) {
+            Broken("the prerecorded sample writes the sample's files");
+        }
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i].path != copied[i].path || expected[i].data.Data() != copied[i].data.Data()) {
+                Broken("the prerecorded sample writes the sample's files");
+            }
+        }
+        content = std::move(recorded);
+        // Once: the drive's table of the disc's files then only grows while inputs reach files no input reached
+        // before, and an input allocates no more than it frees.
+        platform::disc::SetRoot(folder.root.c_str());
     }
 
     FuzzDisc folder{"scenario"};
@@ -521,9 +727,8 @@ struct Disc
     snowsample::SampleDisc content;
 };
 
-void StartRun(const Disc& disc)
+void StartRun(const Disc& disc, const Scenario& scenario)
 {
-    platform::disc::SetRoot(disc.folder.root.c_str());
     platform::disc::Reset();
     // Saves of one input are not the next input's: the flash home starts empty.
     std::error_code error;
@@ -542,6 +747,14 @@ void StartRun(const Disc& disc)
     delete gcConfiguration::s_pInstance;
     // Every run builds the configuration root in the global pool, which gives nothing back by itself.
     snowtools::EmptyGlobalPool();
+    // The peer mode's host makes its game socket on the in-memory link; otherwise the console's answer, none. The
+    // peer's endpoint comes from the emptied global pool.
+    platform::net::Reset();
+    if (scenario.peer) {
+        platform::net::SetGameTransport(NET_KIND_LINK);
+        s_run.peer = std::make_unique<FuzzPeer>();
+        s_run.peerMessages = &scenario.peerMessages;
+    }
     gcMap::s_pOnFrameDrawn = OnFrame;
     gcGame::s_pOnGameLoaded = OnLoaded;
     eInputKeyboard::s_pHostFeed = OnLoopFrame;
@@ -555,12 +768,17 @@ void EndRun()
     platform::os::RequestEndOfRun(false);
     platform::os::ClearExitRequests();
     platform::remote::Disconnect(0);
+    s_run.peer.reset();
+    platform::net::Reset();
+    // The movie player's and the home menu's logs would grow by every input that plays a movie or opens the menu.
+    platform::movie::ClearCalls();
+    platform::homemenu::Reset();
     if (gcGame::s_pGame != nullptr) {
         Broken("the game is gone once the run has ended");
     }
     if (std::getenv("SCENARIO_FUZZ_VERBOSE") != nullptr) {
-        std::fprintf(stderr, "ScenarioFuzz: %d of %d map frames, %d frames of any loop\n", s_run.frames, s_run.limit,
-                     s_run.loopFrames);
+        std::fprintf(stderr, "ScenarioFuzz: %d of %d map frames, %d frames of any loop, %d maps loaded\n", s_run.frames,
+                     s_run.limit, s_run.loopFrames, s_run.mapLoads);
     }
 }
 
@@ -596,10 +814,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s_run = {};
     s_run.limit = scenario.frames;
     s_run.remote = scenario.remoteSeed;
-    StartRun(disc);
+    StartRun(disc, scenario);
     char name[] = "snowvale";
-    char* argv[] = {name, nullptr};
-    const int result = gcGameCore::Run(1, argv);
+    char server[] = "/server";
+    char* argv[] = {name, server, nullptr};
+    const int result = gcGameCore::Run(scenario.peer ? 2 : 1, argv);
     if (std::getenv("SCENARIO_FUZZ_VERBOSE") != nullptr) {
         std::fprintf(stderr, "ScenarioFuzz: run ended with %d\n", result);
     }

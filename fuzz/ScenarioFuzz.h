@@ -1,9 +1,17 @@
 #pragma once
 // The input layout of the scenario fuzz target (fuzz/ScenarioFuzz.cpp), shared with its seed writer: byte 0 the map
-// frames to play (1 + byte % 120), byte 1 the remote's seed, then handlers until the input ends. A handler is a byte
-// (a Handler), for kGameEvent and kTimerEvent a byte choosing the event, and a byte (0 to 3 statements); a statement
-// is a byte (a Family) and the bytes its family reads, in the order below. Missing bytes read as zero; every choice
-// is a byte modulo the number of choices.
+// frames to play (1 + (byte & 0x7F) % 120) and, in its top bit, peer mode; byte 1 the remote's seed; then records
+// until the input ends. A record is a byte (a Handler), for kGameEvent and kTimerEvent a byte choosing the event,
+// and a byte (0 to 3 statements); a statement is a byte (a Family) and the bytes its family reads, in the order
+// below. A kPeerMessage record is instead a message of the remote peer: the host's map frame it goes before (byte %
+// 120, from 0; a message for frame 0 goes before the peer has connected and reaches nobody), its message id (byte %
+// kNumMessageIds, see below), its send method (byte % 3: unreliable, sequenced, reliable), a length byte and that
+// many payload bytes, the message's fields as its class writes them. Missing bytes read as zero; every choice is a
+// byte modulo the number of choices.
+//
+// In peer mode the game runs as a host ("/server") on the network stand-in's in-memory link, and a remote peer
+// (fuzz/FuzzPeer.h, an endpoint speaking the socket protocol, not a second game) connects to its game socket after
+// the first map frame and sends the records' messages between the host's map frames.
 
 #include <cstdint>
 
@@ -19,6 +27,7 @@ enum Handler : std::uint8_t
     kPlayerJoined,  // the map's "OnPlayerJoined"
     kTimerEvent,    // the event byte: the harness timer's "OnStarted", "OnUpdated", "OnStopped", "OnCompleted"
     kGameStarted,   // the game's "OnGameStarted", after the sample's own statements
+    kPeerMessage,   // not a handler: a message of the peer (peer mode only; read and dropped otherwise), see below
     kNumHandlers,
 };
 
@@ -42,6 +51,16 @@ enum Family : std::uint8_t
                   // the condition (0 or 1)
     kNumFamilies,
 };
+
+// A peer's message id: the network layer's and the game's ids 0 to 35 (the payload sent as it is), or one of
+// two messages that name the host's map instance, written by the target with the host's current map and load tag
+// from the payload's first two bytes (A, B): a request for a player (controller A % 6 - 1, the name "Peer" or, with
+// B's bit 0, none, join parameter B >> 1) and a loaded-state report (A's bit 0 wants a reply, bit 1 running, bit 2
+// names no map; B's bits 0 and 1 pick the village or the meadow for region 0 and 1, bits 2 and 3 name them). A's
+// bit 7 makes the load tag a stale one.
+constexpr int kJoinRequest = 36;
+constexpr int kLoadedReport = 37;
+constexpr int kNumMessageIds = 38;
 
 // Statement lists nest at most this deep; deeper lists are empty and read no bytes.
 constexpr int kMaxDepth = 2;

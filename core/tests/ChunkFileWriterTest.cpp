@@ -112,3 +112,41 @@ TEST(ChunkFileWriter, ReferencesCarryTheirObjectsDataExceptInsideIt)
     expectReference(first + 2 * kRecord + 1, 0x400, 1);
     EXPECT_EQ(d[first + 3 * kRecord + 1], 0xAB);
 }
+
+// A prerecorded record lands as the record itself would have, wherever it starts and whatever the file's packing:
+// its bytes, its nested blocks' ends and the blocks the writer knows of.
+TEST(ChunkFileWriter, PrerecordedRecordMatchesTheRecordWrittenInPlace)
+{
+    const auto record = [](ChunkFileWriter& w) {
+        w.U8(w.IsPacked() ? 1 : 2);
+        w.BeginObject(744, 3);
+        w.U8(0xAB);
+        w.BeginBlock(2);
+        w.Name("Snow");
+        w.EndBlock();
+        w.EndBlock();
+        w.U16(0x1234);
+    };
+    const auto prerecorded = snowtools::Prerecorded(record);
+    for (const bool packed : {false, true}) {
+        for (std::size_t lead = 0; lead < 6; ++lead) {
+            ChunkFileWriter direct;
+            ChunkFileWriter copied;
+            for (ChunkFileWriter* w : {&direct, &copied}) {
+                w->BeginFile(packed);
+                w->Zeros(lead);
+            }
+            record(direct);
+            prerecorded(copied);
+            for (ChunkFileWriter* w : {&direct, &copied}) {
+                w->U8(7);
+                w->EndFile();
+            }
+            EXPECT_EQ(copied.Data(), direct.Data()) << "packed " << packed << ", lead " << lead;
+            EXPECT_EQ(copied.FirstBlockFrom(20), direct.FirstBlockFrom(20));
+            for (std::size_t back = 0; back < 3; ++back) {
+                EXPECT_EQ(copied.ClosedBlock(back), direct.ClosedBlock(back));
+            }
+        }
+    }
+}

@@ -2,13 +2,22 @@
 // disc's scene played as it is, and scenes where a handler runs an action inside whatever runs it: a timer whose end
 // restores a capture, a dialog closed by its own shown list, a spawn destroyed at once, movies with cinematics while
 // one plays, region loads inside region loads, network stops and mode changes from the map's start and from a
-// cinematic's end, a map switch that captures on the next map's start, a map whose start loads it again.
+// cinematic's end, a map switch that captures on the next map's start, a map whose start loads it again. And peer
+// seeds, the game a host with a remote peer: a peer that joins as a player while the join handlers run actions, one
+// that reports its loaded state and ends the cinematic the host plays, one that destroys, moves and messages the
+// placed entities, one that sends what only a server may send, and one whose host stops its session and changes its
+// network mode as the peer joins, the peer sending on.
 
+#include "core/files/cOutStream.h"
+#include "core/objects/cGUID.h"
 #include "fuzz/ScenarioFuzz.h"
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
+#include "tools/sampledisc/SampleDisc.h"
+#include "tools/sampledisc/SampleEntities.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -48,6 +57,72 @@ Bytes Scenario(uint8_t frames, uint8_t remote, const std::vector<Bytes>& handler
         input.insert(input.end(), handler.begin(), handler.end());
     }
     return input;
+}
+
+// A whole input in peer mode.
+Bytes PeerScenario(uint8_t frames, uint8_t remote, const std::vector<Bytes>& records)
+{
+    Bytes input = Scenario(frames, remote, records);
+    input[0] |= 0x80;
+    return input;
+}
+
+// A message of the peer before the host's map frame frame: its id, method and payload.
+Bytes PeerMessage(uint8_t frame, unsigned int id, int method, const std::vector<unsigned char>& payload)
+{
+    Bytes record{kPeerMessage, frame, static_cast<uint8_t>(id), static_cast<uint8_t>(method),
+                 static_cast<uint8_t>(payload.size())};
+    record.insert(record.end(), payload.begin(), payload.end());
+    return record;
+}
+
+// A payload written field by field as the message's class writes it.
+std::vector<unsigned char> Fields(const std::function<void(cOutStream&)>& write)
+{
+    unsigned char bytes[255] = {};
+    cOutStream out(bytes, sizeof(bytes));
+    write(out);
+    return std::vector<unsigned char>(bytes, bytes + out.GetByteSize());
+}
+
+// The messages' ids and send methods.
+constexpr unsigned int kMsgPlayMovie = 5;
+constexpr unsigned int kMsgLoadMap = 12;
+constexpr unsigned int kMsgEntityDestroy = 22;
+constexpr unsigned int kMsgEntitySendMessage = 24;
+constexpr unsigned int kMsgEntityMoveTo = 25;
+constexpr unsigned int kMsgCinematicEnded = 30;
+constexpr int kUnreliable = 0;
+constexpr int kReliable = 2;
+
+// The key a placed entity travels under.
+unsigned int Key(const snowsample::Guid& guid)
+{
+    return guid.high ^ guid.low;
+}
+
+cGUID GuidOf(const snowsample::Guid& guid)
+{
+    return cGUID(guid.high, guid.low);
+}
+
+void Text(cOutStream& out, const std::string& text)
+{
+    out.Write(static_cast<unsigned int>(text.size()), 16, true);
+    for (char c : text) {
+        out.Write(static_cast<int>(c), 8, false);
+    }
+}
+
+// The target's own requests: controller 0 asks for a player, on the current or a stale map instance; the start map
+// reported loaded and running, the village named, a reply wanted.
+const std::vector<unsigned char> kJoin{1, 0};
+const std::vector<unsigned char> kStaleJoin{0x81, 0};
+const std::vector<unsigned char> kLoaded{3, 4};
+
+std::vector<unsigned char> Destroy(const snowsample::Guid& entity)
+{
+    return Fields([&](cOutStream& out) { out.Write(Key(entity), 32, true); });
 }
 
 // A nested list: its count, then its statements. (An if's first list counts from one: its byte is one less.)
@@ -138,10 +213,80 @@ bool WriteScenarioSeeds(const std::filesystem::path& root)
                   {Handler(kGameStarted, {Statement(kCall, {})}),
                    Handler(kPlayerJoined, {Join({Statement(kIf, {0}), Statement(kCall, {}), {0, 1}})})}));
 
-    // Whole statements the mutator may splice in: a capture, a restore, a dialog closing all, a blocking region load.
+    seed("peer_joins.bin",
+         PeerScenario(119, 9,
+                      {Handler(kPlayerJoining, {Statement(kSpawn, {0, 1, 1, 0}), Save(kCapture)}),
+                       Handler(kPlayerJoined, {Dialog(0, 1, {Save(kRestore)}), Statement(kActivate, {2, 1, 0, 0, 0})}),
+                       PeerMessage(2, kJoinRequest, kReliable, kJoin),
+                       PeerMessage(40, kJoinRequest, kReliable, kStaleJoin)}));
+    seed("peer_loaded_state_and_cinematic_end.bin",
+         PeerScenario(
+             100, 10,
+             {Handler(kMapStarted, {Statement(kCinematic, {0})}),
+              Handler(kGameEvent, {Statement(kMovie, {1, 1, 3}), Statement(kNetwork, {4, 0})}, kOnCinematicEnded),
+              PeerMessage(2, kLoadedReport, kReliable, kLoaded), PeerMessage(3, kMsgCinematicEnded, kReliable, {}),
+              PeerMessage(6, kMsgCinematicEnded, kUnreliable, {})}));
+    seed("peer_entity_messages.bin",
+         PeerScenario(90, 11,
+                      {Handler(kMapStarted, {Statement(kSpawn, {1, 1, 1, 1})}),
+                       PeerMessage(2, kJoinRequest, kReliable, kJoin),
+                       PeerMessage(4, kMsgEntityDestroy, kReliable, Destroy(snowsample::kWalkerA)),
+                       PeerMessage(5, kMsgEntityMoveTo, kUnreliable, Fields([](cOutStream& out) {
+                                       out.Write(Key(snowsample::kSentry), 32, true);
+                                       out.Write(0u, 2, false);
+                                       for (int i = 0; i < 3; ++i) {
+                                           out.Write(i * 2048, 25, true);
+                                       }
+                                       for (int i = 0; i < 3; ++i) {
+                                           out.Write(i * 4, 11, true);
+                                       }
+                                   })),
+                       PeerMessage(6, kMsgEntitySendMessage, kReliable, Fields([](cOutStream& out) {
+                                       out.Write(Key(snowsample::kWalkerB), 32, true);
+                                       out.Write(0u, 2, false);
+                                       out.Write(0u, 32, true);
+                                       out.Write(0x10002u, 32, true);
+                                       for (int i = 0; i < 8; ++i) {
+                                           out.Write(static_cast<float>(i), true);
+                                       }
+                                   }))}));
+    seed("peer_sends_what_only_a_server_sends.bin",
+         PeerScenario(60, 12,
+                      {PeerMessage(2, kMsgLoadMap, kReliable, Fields([](cOutStream& out) {
+                                       GuidOf(snowsample::kMaps[1]).Write(out);
+                                       out.Write(2u, 32, true);
+                                       for (int i = 0; i < 3; ++i) {
+                                           cGUID().Write(out);
+                                       }
+                                   })),
+                       PeerMessage(3, kMsgPlayMovie, kReliable, Fields([](cOutStream& out) {
+                                       Text(out, "Snowfall");
+                                       out.Write(1u, 1, false);
+                                   }))}));
+    seed("peer_host_stops_as_the_peer_joins.bin",
+         PeerScenario(119, 13,
+                      {Handler(kPlayerJoined, {Statement(kNetwork, {0, 0}), Statement(kNetwork, {1, 0})}),
+                       PeerMessage(2, kJoinRequest, kReliable, kJoin),
+                       PeerMessage(30, kLoadedReport, kReliable, kLoaded),
+                       PeerMessage(60, kJoinRequest, kReliable, kJoin)}));
+
+    // Inputs the target found, kept as found. A game event's script opens a spawned dialog after the last map has
+    // ended; it still stands on the full-screen interface when the game is deleted.
+    seed("found_dialog_open_at_game_end.bin",
+         Bytes{0x3c, 0x02, 0x08, 0x02, 0x00, 0x64, 0x00, 0x00, 0x63, 0x6f, 0x6e, 0x6e, 0x65, 0x63, 0x74, 0x00, 0x01,
+               0x64, 0x04, 0x00, 0x00, 0xff, 0x51, 0x01, 0xfe, 0xfe, 0xf7, 0xfe, 0xae, 0xff, 0xaf, 0x03, 0x00});
+    // A host's "OnControllerChanged", fired in the loop that waits for the start dialogs, opens the notice, which
+    // keeps the focus until the run is ended.
+    seed("found_notice_open_at_game_end.bin", Bytes{0xc8, 0x01, 0x00, 0x05, 0x02, 0x08, 0x00, 0x01, 0x01, 0x01});
+
+    // Whole records the mutator may splice in: a capture, a restore, a dialog closing all, a blocking region load, a
+    // network stop, and the peer's join, cinematic end and destroy.
     ok = snowseeds::WriteDictionary(root / "ScenarioFuzz.dict",
                                     {Save(kCapture), Save(kRestore), Statement(kDialog, {2, 0, 0, 0, 0, 0, 0}),
-                                     Statement(kLoadRegions, {1, 1, 0, 0}), Statement(kNetwork, {0, 0})}) &&
+                                     Statement(kLoadRegions, {1, 1, 0, 0}), Statement(kNetwork, {0, 0}),
+                                     PeerMessage(2, kJoinRequest, kReliable, kJoin),
+                                     PeerMessage(3, kMsgCinematicEnded, kReliable, {}),
+                                     PeerMessage(4, kMsgEntityDestroy, kReliable, Destroy(snowsample::kWalkerA))}) &&
          ok;
     return ok;
 }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace snowtools {
 
@@ -136,6 +137,13 @@ void ChunkFileWriter::PatchU32(std::size_t offset, uint32_t value)
     m_data[offset + 3] = static_cast<uint8_t>(value);
 }
 
+uint32_t ChunkFileWriter::WordAt(std::size_t offset) const
+{
+    assert(offset + 4 <= m_data.size());
+    return static_cast<uint32_t>(m_data[offset]) << 24 | static_cast<uint32_t>(m_data[offset + 1]) << 16 |
+           static_cast<uint32_t>(m_data[offset + 2]) << 8 | static_cast<uint32_t>(m_data[offset + 3]);
+}
+
 std::size_t ChunkFileWriter::FirstBlockFrom(std::size_t offset) const
 {
     for (const std::size_t lead : m_blockLeads) {
@@ -153,10 +161,55 @@ void WriteClaimingMore(ChunkFileWriter& w, const std::function<void(ChunkFileWri
     const std::size_t lead = w.FirstBlockFrom(start);
     assert(lead < w.Position());
     const std::size_t endField = lead + 4;
-    const auto& data = w.Data();
-    const uint32_t end = static_cast<uint32_t>(data[endField]) << 24 | static_cast<uint32_t>(data[endField + 1]) << 16 |
-                         static_cast<uint32_t>(data[endField + 2]) << 8 | static_cast<uint32_t>(data[endField + 3]);
-    w.PatchU32(endField, extra == kEndPastTheFile ? kEndPastTheFile : end + extra);
+    w.PatchU32(endField, extra == kEndPastTheFile ? kEndPastTheFile : w.WordAt(endField) + extra);
+}
+
+void ChunkFileWriter::Splice(const ChunkFileWriter& piece, std::size_t from)
+{
+    assert(piece.m_openBlocks.empty());
+    assert(from <= piece.m_data.size() && (from & 3) == (m_data.size() & 3));
+    // Offsets are 32-bit in the file: the move is taken modulo 2^32, which also moves a block back.
+    const std::size_t base = m_data.size();
+    const auto shift = static_cast<uint32_t>(base - from);
+    m_data.insert(m_data.end(), piece.m_data.begin() + static_cast<std::ptrdiff_t>(from), piece.m_data.end());
+    for (const std::size_t lead : piece.m_blockLeads) {
+        if (lead < from) {
+            continue;
+        }
+        const std::size_t moved = lead - from + base;
+        m_blockLeads.push_back(moved);
+        PatchU32(moved + 4, WordAt(moved + 4) + shift);
+    }
+    for (const std::size_t lead : piece.m_closedBlocks) {
+        if (lead >= from) {
+            m_closedBlocks.push_back(lead - from + base);
+        }
+    }
+}
+
+std::function<void(ChunkFileWriter&)> Prerecorded(const std::function<void(ChunkFileWriter&)>& write)
+{
+    // One piece for each packing and each position modulo 4, the record starting after the header.
+    struct Pieces
+    {
+        ChunkFileWriter piece[2][4];
+        std::size_t from[2][4] = {};
+    };
+    auto pieces = std::make_shared<Pieces>();
+    for (int packed = 0; packed < 2; ++packed) {
+        for (std::size_t align = 0; align < 4; ++align) {
+            ChunkFileWriter& piece = pieces->piece[packed][align];
+            piece.Header(packed != 0);
+            piece.Zeros(align);
+            pieces->from[packed][align] = piece.Position();
+            write(piece);
+        }
+    }
+    return [pieces](ChunkFileWriter& w) {
+        const int packed = w.IsPacked() ? 1 : 0;
+        const std::size_t align = w.Position() & 3;
+        w.Splice(pieces->piece[packed][align], pieces->from[packed][align]);
+    };
 }
 
 void ChunkFileWriter::Truncate(std::size_t offset)

@@ -88,6 +88,8 @@ public:
     void LeaveObject(uint32_t high, uint32_t low) { m_entered.erase({high, low}); }
     // Overwrites a big-endian word already written (to corrupt an end offset, for example).
     void PatchU32(std::size_t offset, uint32_t value);
+    // The big-endian word written at offset.
+    uint32_t WordAt(std::size_t offset) const;
     // Drops everything from offset on (to make a truncated file).
     void Truncate(std::size_t offset);
     // Offset of the lead word of the first block opened at or after offset; Position() when none was.
@@ -103,6 +105,10 @@ public:
         PatchU32(lead + 4, end);
         PatchU32(lead + 8, 0xFFFFu);
     }
+
+    // Appends what piece wrote from offset from on, its blocks' ends moved to where they now lie: the bytes are
+    // those the same writes would have put here. piece has no block open, and Position() and from agree modulo 4.
+    void Splice(const ChunkFileWriter& piece, std::size_t from);
 
     const std::vector<uint8_t>& Data() const { return m_data; }
     // Writes the bytes to path, creating its folders; false when the file cannot be written.
@@ -125,5 +131,10 @@ constexpr uint32_t kEndPastTheFile = 0x10000000u;
 // Writes a record through write, then makes the first block it opened claim more than it holds: its end
 // moved extra bytes on (into what follows the record), or to kEndPastTheFile when extra is that.
 void WriteClaimingMore(ChunkFileWriter& w, const std::function<void(ChunkFileWriter&)>& write, uint32_t extra);
+
+// A writer that copies what write writes instead of running it again: write runs once here for each alignment
+// and packing it may meet, and the copy goes in by Splice. For records written over and over whose writes depend on
+// nothing but the writer's position and packing (no open object of the writer around them).
+std::function<void(ChunkFileWriter&)> Prerecorded(const std::function<void(ChunkFileWriter&)>& write);
 
 } // namespace snowtools

@@ -26,9 +26,7 @@ void WriteRef(ChunkFileWriter& w, const RefData& ref)
 
 uint32_t BlockEnd(const ChunkFileWriter& w, std::size_t start)
 {
-    const std::vector<uint8_t>& b = w.Data();
-    return (uint32_t(b[start + 4]) << 24) | (uint32_t(b[start + 5]) << 16) | (uint32_t(b[start + 6]) << 8) |
-           uint32_t(b[start + 7]);
+    return w.WordAt(start + 4);
 }
 
 void WriteStaticMesh(ChunkFileWriter& w, const StaticMeshData& d, StaticMeshOffsets* offsets)

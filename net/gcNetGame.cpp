@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 
-unsigned int gcNetGame::s_nFlags = 0;
+std::atomic<unsigned int> gcNetGame::s_nFlags{0};
 nwConnectionHandle gcNetGame::s_hClientConnection = 0;
-int gcNetGame::s_nServerClientId = 0;
+std::atomic<int> gcNetGame::s_nServerClientId{0};
 int gcNetGame::s_nMaxConnections = 1;
 int gcNetGame::s_nUpdateCalls = 0;
 int gcNetGame::s_nSendBufferedCalls = 0;

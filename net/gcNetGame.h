@@ -10,6 +10,8 @@
 #include "net/socket/nwSocket.h"
 #include "net/transport/nwAddress.h"
 
+#include <atomic>
+
 class nwMsg;
 
 class gcNetGame
@@ -120,10 +122,12 @@ public:
     // Whether from is this client's live connection to its server.
     static bool IsFromServer(nwConnectionHandle from);
 
-    static unsigned int s_nFlags;
+    // Atomic: the loader's thread reads both while it builds entities, and a script on the main thread may
+    // stop or start the session meanwhile.
+    static std::atomic<unsigned int> s_nFlags;
     static nwConnectionHandle s_hClientConnection;
     // This machine's client id: 0 on the host and offline; on a client -1 until the host assigns one.
-    static int s_nServerClientId;
+    static std::atomic<int> s_nServerClientId;
     // The connection limit (0..kMaxClients, SetMaxConnections); 0 means no peers are expected.
     static int s_nMaxConnections;
     // Calls of the per-frame update and of the end-of-frame send, for the loops' tests.

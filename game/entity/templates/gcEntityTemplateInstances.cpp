@@ -73,7 +73,7 @@ gcEntity* gcEntityTemplate::BuildDynamicInstance(const cGUID& guid, int controll
             flags |= gcEntity::kFlagNoOwnershipHandBack;
         }
         entity->SetFlagsOnOff(flags, 0);
-        entity->SetNetClientId(client >= 0 ? client : gcNetGame::s_nServerClientId);
+        entity->SetNetClientId(client >= 0 ? client : gcNetGame::s_nServerClientId.load());
         entity->AddFlags(cObject::kFlagLoaded);
         entity->SetMemorySize(m_nInstanceBlockSize);
         if (outside) {

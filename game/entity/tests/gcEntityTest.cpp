@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -656,3 +658,29 @@ TEST_F(gcEntityTest, EntitiesOfAResetPoolLeaveTheRingAndTheTable)
 }
 
 } // namespace
+
+// The loader's thread builds a map's entities while the loading screen's scripts run on the main thread, and one
+// of them may stop or start the network session: each entity takes the client id of the session as it found it.
+TEST_F(gcEntityTest, EntitiesBuiltOnTheLoadersThreadWhileAScriptStopsTheSessionTakeOneSessionsClientId)
+{
+    gcNetGame::s_nServerClientId = 3;
+    std::atomic<bool> built{false};
+    std::vector<int> ids;
+    std::thread loader([&] {
+        for (int i = 0; i < 200; ++i) {
+            auto* entity = new (&m_pool) gcEntity(nullptr);
+            ids.push_back(entity->GetNetClientId());
+            delete entity;
+        }
+        built = true;
+    });
+    while (!built) {
+        gcNetGame::s_nFlags |= gcNetGame::kFlagBufferedSends;
+        gcNetGame::s_nFlags &= ~static_cast<unsigned int>(gcNetGame::kFlagBufferedSends);
+    }
+    loader.join();
+    ASSERT_EQ(ids.size(), 200u);
+    for (const int id : ids) {
+        EXPECT_TRUE(id == 0 || id == 3) << id;
+    }
+}

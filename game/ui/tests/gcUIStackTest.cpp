@@ -289,6 +289,30 @@ TEST_F(gcUIStackTest, EveryInstanceClosedBetweenTwoUpdatesIsFreedHoweverMany)
     EXPECT_EQ(InstanceBytes(), empty);
 }
 
+// The game's instance pool goes while a spawned dialog a script opened after the last map still stands: every
+// instance in it leaves the stack and the freeing queue first, and its memory goes back.
+TEST_F(gcUIStackTest, InstancesOfAPoolAboutToGoLeaveTheStackAndTheQueueAndAreFreed)
+{
+    gcUIDialog* notice = Template("Notice", 4);
+    gcUIDialog* plain = Make("Plain");
+    const unsigned int empty = InstanceBytes();
+    ASSERT_EQ(Open(plain), plain);
+    gcUIDialog* shown = Open(notice);
+    gcUIDialog* closed = Open(notice);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(m_ui.CloseDialog(closed, nullptr, nullptr, true));
+    ASSERT_EQ(m_ui.GetNumQueuedDialogs(), 1);
+    ASSERT_EQ(m_ui.GetNumOpenDialogs(), 2);
+
+    gcUI::FreeInstancesIn(&m_instancePool);
+    EXPECT_EQ(Stack(m_ui), (std::vector<std::string>{"Plain"})) << "a dialog not in the pool stays";
+    EXPECT_EQ(m_ui.GetNumQueuedDialogs(), 0);
+    EXPECT_EQ(InstanceBytes(), empty);
+    m_ui.Update(20);
+    EXPECT_EQ(Stack(m_ui), (std::vector<std::string>{"Plain"}));
+}
+
 TEST_F(gcUIStackTest, AClosedInstanceIsQueuedOnlyAfterItsHiddenMessage)
 {
     gcUIDialog* notice = Template("Notice", 1);

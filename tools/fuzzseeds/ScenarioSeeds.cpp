@@ -10,7 +10,15 @@
 
 #include "core/files/cOutStream.h"
 #include "core/objects/cGUID.h"
+#include "core/objects/cObjectKey.h"
 #include "fuzz/ScenarioFuzz.h"
+#include "net/gcMsgCinematicEnded.h"
+#include "net/gcMsgEntityDestroy.h"
+#include "net/gcMsgEntityMoveTo.h"
+#include "net/gcMsgEntitySendMessage.h"
+#include "net/gcMsgLoadMap.h"
+#include "net/gcMsgPlayMovie.h"
+#include "net/socket/nwConnection.h"
 #include "tools/fuzzseeds/FuzzSeedSupport.h"
 #include "tools/sampledisc/SampleDisc.h"
 #include "tools/sampledisc/SampleEntities.h"
@@ -85,25 +93,18 @@ std::vector<unsigned char> Fields(const std::function<void(cOutStream&)>& write)
     return std::vector<unsigned char>(bytes, bytes + out.GetByteSize());
 }
 
-// The messages' ids and send methods.
-constexpr unsigned int kMsgPlayMovie = 5;
-constexpr unsigned int kMsgLoadMap = 12;
-constexpr unsigned int kMsgEntityDestroy = 22;
-constexpr unsigned int kMsgEntitySendMessage = 24;
-constexpr unsigned int kMsgEntityMoveTo = 25;
-constexpr unsigned int kMsgCinematicEnded = 30;
-constexpr int kUnreliable = 0;
-constexpr int kReliable = 2;
-
-// The key a placed entity travels under.
-unsigned int Key(const snowsample::Guid& guid)
-{
-    return guid.high ^ guid.low;
-}
+constexpr int kUnreliable = nwConnection::kUnreliable;
+constexpr int kReliable = nwConnection::kReliable;
 
 cGUID GuidOf(const snowsample::Guid& guid)
 {
     return cGUID(guid.high, guid.low);
+}
+
+// The key a placed entity travels under.
+unsigned int Key(const snowsample::Guid& guid)
+{
+    return cObjectKey(GuidOf(guid)).m_key;
 }
 
 void Text(cOutStream& out, const std::string& text)
@@ -224,14 +225,14 @@ bool WriteScenarioSeeds(const std::filesystem::path& root)
              100, 10,
              {Handler(kMapStarted, {Statement(kCinematic, {0})}),
               Handler(kGameEvent, {Statement(kMovie, {1, 1, 3}), Statement(kNetwork, {4, 0})}, kOnCinematicEnded),
-              PeerMessage(2, kLoadedReport, kReliable, kLoaded), PeerMessage(3, kMsgCinematicEnded, kReliable, {}),
-              PeerMessage(6, kMsgCinematicEnded, kUnreliable, {})}));
+              PeerMessage(2, kLoadedReport, kReliable, kLoaded), PeerMessage(3, gcMsgCinematicEnded::kTypeId, kReliable, {}),
+              PeerMessage(6, gcMsgCinematicEnded::kTypeId, kUnreliable, {})}));
     seed("peer_entity_messages.bin",
          PeerScenario(90, 11,
                       {Handler(kMapStarted, {Statement(kSpawn, {1, 1, 1, 1})}),
                        PeerMessage(2, kJoinRequest, kReliable, kJoin),
-                       PeerMessage(4, kMsgEntityDestroy, kReliable, Destroy(snowsample::kWalkerA)),
-                       PeerMessage(5, kMsgEntityMoveTo, kUnreliable, Fields([](cOutStream& out) {
+                       PeerMessage(4, gcMsgEntityDestroy::kTypeId, kReliable, Destroy(snowsample::kWalkerA)),
+                       PeerMessage(5, gcMsgEntityMoveTo::kTypeId, kUnreliable, Fields([](cOutStream& out) {
                                        out.Write(Key(snowsample::kSentry), 32, true);
                                        out.Write(0u, 2, false);
                                        for (int i = 0; i < 3; ++i) {
@@ -241,7 +242,7 @@ bool WriteScenarioSeeds(const std::filesystem::path& root)
                                            out.Write(i * 4, 11, true);
                                        }
                                    })),
-                       PeerMessage(6, kMsgEntitySendMessage, kReliable, Fields([](cOutStream& out) {
+                       PeerMessage(6, gcMsgEntitySendMessage::kTypeId, kReliable, Fields([](cOutStream& out) {
                                        out.Write(Key(snowsample::kWalkerB), 32, true);
                                        out.Write(0u, 2, false);
                                        out.Write(0u, 32, true);
@@ -252,14 +253,14 @@ bool WriteScenarioSeeds(const std::filesystem::path& root)
                                    }))}));
     seed("peer_sends_what_only_a_server_sends.bin",
          PeerScenario(60, 12,
-                      {PeerMessage(2, kMsgLoadMap, kReliable, Fields([](cOutStream& out) {
+                      {PeerMessage(2, gcMsgLoadMap::kTypeId, kReliable, Fields([](cOutStream& out) {
                                        GuidOf(snowsample::kMaps[1]).Write(out);
                                        out.Write(2u, 32, true);
                                        for (int i = 0; i < 3; ++i) {
                                            cGUID().Write(out);
                                        }
                                    })),
-                       PeerMessage(3, kMsgPlayMovie, kReliable, Fields([](cOutStream& out) {
+                       PeerMessage(3, gcMsgPlayMovie::kTypeId, kReliable, Fields([](cOutStream& out) {
                                        Text(out, "Snowfall");
                                        out.Write(1u, 1, false);
                                    }))}));
@@ -285,8 +286,8 @@ bool WriteScenarioSeeds(const std::filesystem::path& root)
                                     {Save(kCapture), Save(kRestore), Statement(kDialog, {2, 0, 0, 0, 0, 0, 0}),
                                      Statement(kLoadRegions, {1, 1, 0, 0}), Statement(kNetwork, {0, 0}),
                                      PeerMessage(2, kJoinRequest, kReliable, kJoin),
-                                     PeerMessage(3, kMsgCinematicEnded, kReliable, {}),
-                                     PeerMessage(4, kMsgEntityDestroy, kReliable, Destroy(snowsample::kWalkerA))}) &&
+                                     PeerMessage(3, gcMsgCinematicEnded::kTypeId, kReliable, {}),
+                                     PeerMessage(4, gcMsgEntityDestroy::kTypeId, kReliable, Destroy(snowsample::kWalkerA))}) &&
          ok;
     return ok;
 }

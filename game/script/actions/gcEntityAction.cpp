@@ -95,7 +95,6 @@ void gcEntityAction::Describe(const gcDesiredEventParams* description, gcEventPa
                               char16_t* text)
 {
     if (description != nullptr) {
-        text[0] = 0;
         description->Get(params, data, text, kDescribedTextSize);
     }
 }

@@ -47,7 +47,6 @@ void gcEntityMessageAction::Prepare(gcEventParams* params, gcEventStackData* dat
         params->pObject[1] = running != nullptr ? running->pObject[0] : nullptr;
     }
     if (const gcDesiredEventParams* description = eventParams) {
-        text[0] = 0;
         description->Get(params, data, text, kTextSize);
     }
 }
